@@ -1,0 +1,71 @@
+#include "console/cp437.h"
+
+#include <algorithm>
+#include <array>
+#include <utility>
+
+namespace verbina {
+
+namespace {
+
+// The glyph of every code. 0 shows as a blank; 32 to 126 are ASCII.
+constexpr std::array<char32_t, 256> Glyphs = [] {
+  std::array<char32_t, 256> g{};
+  constexpr char32_t low[32] = {
+      U' ', U'☺', U'☻', U'♥', U'♦', U'♣', U'♠', U'•', U'◘', U'○', U'◙', U'♂', U'♀', U'♪', U'♫', U'☼',
+      U'►', U'◄', U'↕', U'‼', U'¶', U'§', U'▬', U'↨', U'↑', U'↓', U'→', U'←', U'∟', U'↔', U'▲', U'▼',
+  };
+  constexpr char32_t high[128] = {
+      U'Ç', U'ü', U'é', U'â', U'ä', U'à', U'å', U'ç', U'ê', U'ë', U'è', U'ï', U'î', U'ì', U'Ä', U'Å',
+      U'É', U'æ', U'Æ', U'ô', U'ö', U'ò', U'û', U'ù', U'ÿ', U'Ö', U'Ü', U'¢', U'£', U'¥', U'₧', U'ƒ',
+      U'á', U'í', U'ó', U'ú', U'ñ', U'Ñ', U'ª', U'º', U'¿', U'⌐', U'¬', U'½', U'¼', U'¡', U'«', U'»',
+      U'░', U'▒', U'▓', U'│', U'┤', U'╡', U'╢', U'╖', U'╕', U'╣', U'║', U'╗', U'╝', U'╜', U'╛', U'┐',
+      U'└', U'┴', U'┬', U'├', U'─', U'┼', U'╞', U'╟', U'╚', U'╔', U'╩', U'╦', U'╠', U'═', U'╬', U'╧',
+      U'╨', U'╤', U'╥', U'╙', U'╘', U'╒', U'╓', U'╫', U'╪', U'┘', U'┌', U'█', U'▄', U'▌', U'▐', U'▀',
+      U'α', U'ß', U'Γ', U'π', U'Σ', U'σ', U'µ', U'τ', U'Φ', U'Θ', U'Ω', U'δ', U'∞', U'φ', U'ε', U'∩',
+      U'≡', U'±', U'≥', U'≤', U'⌠', U'⌡', U'÷', U'≈', U'°', U'∙', U'·', U'√', U'ⁿ', U'²', U'■', U'\u00A0',
+  };
+  for (int i = 0; i < 32; ++i) g[i] = low[i];
+  for (int i = 32; i < 127; ++i) g[i] = static_cast<char32_t>(i);
+  g[127] = U'⌂';
+  for (int i = 0; i < 128; ++i) g[128 + i] = high[i];
+  return g;
+}();
+
+// Look-alikes that input methods produce in place of the table's own characters.
+constexpr std::pair<char32_t, std::uint8_t> Aliases[] = {
+    {U'\u03B2', 225},  // Greek beta for sharp s
+    {U'\u03BC', 230},  // Greek mu for micro sign
+    {U'\u2126', 234},  // ohm sign for Greek omega
+};
+
+using Entry = std::pair<char32_t, std::uint8_t>;
+
+// Every glyph outside ASCII (codes 1-31, 127-255) and the aliases, sorted by character.
+const std::array<Entry, 31 + 129 + std::size(Aliases)>& Reverse() {
+  static const auto table = [] {
+    std::array<Entry, 31 + 129 + std::size(Aliases)> t{};
+    std::size_t n = 0;
+    for (int c = 1; c < 32; ++c) t[n++] = {Glyphs[c], static_cast<std::uint8_t>(c)};
+    for (int c = 127; c < 256; ++c) t[n++] = {Glyphs[c], static_cast<std::uint8_t>(c)};
+    for (const Entry& a : Aliases) t[n++] = a;
+    std::sort(t.begin(), t.end());
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+char32_t Cp437ToUnicode(std::uint8_t code) { return Glyphs[code]; }
+
+int UnicodeToCp437(char32_t ch) {
+  if (ch >= 0x20 && ch < 0x7F) return static_cast<int>(ch);
+  const auto& table = Reverse();
+  auto it = std::lower_bound(table.begin(), table.end(), ch,
+                             [](const Entry& e, char32_t c) { return e.first < c; });
+  if (it == table.end() || it->first != ch) return -1;
+  return it->second;
+}
+
+}  // namespace verbina

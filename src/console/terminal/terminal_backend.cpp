@@ -1,0 +1,496 @@
+#include "console/terminal/terminal_backend.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "console/cp437.h"
+#include "console/key_decoder.h"
+#include "console/step_hooks.h"
+#include "console/terminal/colour_map.h"
+#include "console/terminal/glyph_fallback.h"
+
+namespace verbina {
+
+namespace {
+
+constexpr char SmallNotice[] = "Verbina potrebuje terminal 80x25 - zvacsi okno";
+
+constexpr std::int64_t InputCheckMicros = 2'000;  // Poll looks at the terminal this often
+constexpr std::int64_t PresentMicros = 10'000;    // and shows a changed screen this often
+constexpr std::int64_t ClockTargetMicros = 1'000;
+constexpr int MaxStride = 64;
+
+// Set by the signal handler; a byte on the self-pipe wakes a blocked poll.
+volatile sig_atomic_t g_endSignal = 0;
+volatile sig_atomic_t g_resized = 0;
+int g_wakeWrite = -1;
+
+void OnSignal(int sig) {
+  const int savedErrno = errno;
+  if (sig == SIGWINCH) {
+    g_resized = 1;
+  } else {
+    g_endSignal = sig;
+  }
+  if (g_wakeWrite >= 0) {
+    const char byte = 0;
+    if (write(g_wakeWrite, &byte, 1) < 0) {
+      // The pipe is full: a wake-up is pending anyway.
+    }
+  }
+  errno = savedErrno;
+}
+
+constexpr int CaughtSignals[] = {SIGTERM, SIGHUP, SIGWINCH};
+
+TerminalBackend* g_active = nullptr;
+std::terminate_handler g_previousTerminate = nullptr;
+bool g_atExitInstalled = false;
+
+void RestoreAtExit() {
+  if (g_active != nullptr) g_active->Restore();
+}
+
+void RestoreOnTerminate() {
+  const std::terminate_handler previous = g_previousTerminate;
+  if (g_active != nullptr) g_active->Restore();
+  if (previous != nullptr) previous();
+  std::abort();
+}
+
+chtype AcsChar(AcsGlyph g) {
+  switch (g) {
+    case AcsGlyph::None: break;
+    case AcsGlyph::HLine: return ACS_HLINE;
+    case AcsGlyph::VLine: return ACS_VLINE;
+    case AcsGlyph::ULCorner: return ACS_ULCORNER;
+    case AcsGlyph::URCorner: return ACS_URCORNER;
+    case AcsGlyph::LLCorner: return ACS_LLCORNER;
+    case AcsGlyph::LRCorner: return ACS_LRCORNER;
+    case AcsGlyph::LTee: return ACS_LTEE;
+    case AcsGlyph::RTee: return ACS_RTEE;
+    case AcsGlyph::TTee: return ACS_TTEE;
+    case AcsGlyph::BTee: return ACS_BTEE;
+    case AcsGlyph::Plus: return ACS_PLUS;
+    case AcsGlyph::UArrow: return ACS_UARROW;
+    case AcsGlyph::DArrow: return ACS_DARROW;
+    case AcsGlyph::LArrow: return ACS_LARROW;
+    case AcsGlyph::RArrow: return ACS_RARROW;
+    case AcsGlyph::CkBoard: return ACS_CKBOARD;
+    case AcsGlyph::Block: return ACS_BLOCK;
+    case AcsGlyph::Bullet: return ACS_BULLET;
+    case AcsGlyph::Diamond: return ACS_DIAMOND;
+    case AcsGlyph::Degree: return ACS_DEGREE;
+    case AcsGlyph::PlusMinus: return ACS_PLMINUS;
+    case AcsGlyph::LessEqual: return ACS_LEQUAL;
+    case AcsGlyph::GreaterEqual: return ACS_GEQUAL;
+    case AcsGlyph::Pi: return ACS_PI;
+    case AcsGlyph::Sterling: return ACS_STERLING;
+  }
+  return '?';
+}
+
+std::int64_t SteadyMicros() {
+  return std::chrono::duration_cast<std::chrono::microseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+}  // namespace
+
+struct TerminalBackend::Impl {
+  struct Style {
+    attr_t attrs = A_NORMAL;
+    short pair = 0;
+    bool ready = false;
+  };
+
+  SCREEN* term = nullptr;
+  bool active = false;
+  bool utf8 = true;
+  int colours = 0;  // 0: no colour
+  KeyDecoder decoder;
+  int wakeRead = -1;
+  int wakeWrite = -1;
+  std::array<struct sigaction, std::size(CaughtSignals)> savedActions{};
+  bool inputLost = false;
+
+  bool tooSmall = false;
+  std::array<Cell, Screen::Rows * Screen::Cols> shown{};
+  bool shownValid = false;
+  std::uint64_t presentedVersion = 0;
+  bool cursorShown = false;
+  std::int64_t lastPresent = 0;
+  std::int64_t lastClock = 0;
+  std::int64_t lastCheck = 0;
+
+  std::array<Style, 32 * 16> styles{};
+  std::array<short, 16 * 8> pairs{};  // (foreground, background) → colour pair, 0: none yet
+  int nextPair = 1;
+
+  void Start();
+  void Stop();
+
+  // Signals, input and the too-small hold: what every Poll check and Wait round does.
+  void Service(const Screen& screen, std::vector<Key>& out);
+  void HandleSignals();
+  void ReadInput(std::vector<Key>& out);
+  void FlushDecoder(std::vector<Key>& out);
+  // Blocks until input, a signal or the clock reaching untilMicros (-1: no limit).
+  void Block(std::int64_t untilMicros);
+  void HoldWhileTooSmall(std::vector<Key>& out);
+
+  void ApplySize();
+  void ShowNotice();
+  void Present(const Screen& screen);
+  void Draw(int index, const Cell& cell);
+  const Style& StyleOf(std::uint8_t fg, std::uint8_t bg);
+  short PairFor(int fg, int bg);
+};
+
+void TerminalBackend::Impl::Start() {
+  std::setlocale(LC_ALL, "");
+  // Numbers are formatted and parsed the same whatever the user's locale.
+  std::setlocale(LC_NUMERIC, "C");
+  utf8 = IsUtf8Codeset(nl_langinfo(CODESET));
+  decoder = KeyDecoder(utf8);
+
+  int fds[2];
+  if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+    throw ProgramEnd{1, std::string("Verbina: pipe: ") + std::strerror(errno)};
+  }
+  wakeRead = fds[0];
+  wakeWrite = fds[1];
+  g_wakeWrite = wakeWrite;
+  g_endSignal = 0;
+  g_resized = 0;
+
+  // Installed before ncurses starts, so that it leaves these signals to us.
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked poll returns
+  for (std::size_t i = 0; i < std::size(CaughtSignals); ++i) {
+    sigaction(CaughtSignals[i], &action, &savedActions[i]);
+  }
+  active = true;
+
+  term = newterm(nullptr, stdout, stdin);
+  if (term == nullptr) {
+    const char* name = std::getenv("TERM");
+    Stop();
+    throw ProgramEnd{1, std::string("Verbina: cannot use the terminal type \"") + (name ? name : "") + "\""};
+  }
+  set_term(term);
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  typeahead(-1);  // we read the input; ncurses must not cut updates short for it
+  if (has_colors()) {
+    start_color();
+    colours = COLORS;
+  }
+  curs_set(0);
+  leaveok(stdscr, TRUE);
+  cursorShown = false;
+  ApplySize();
+  lastClock = lastCheck = SteadyMicros();
+}
+
+void TerminalBackend::Impl::Stop() {
+  if (!active) return;
+  active = false;
+  if (term != nullptr) {
+    // Left blank, so that a terminal which keeps the alternate screen's lines when it changed
+    // size (tmux does) brings none of them back into the restored screen.
+    wattrset(stdscr, A_NORMAL);
+    wbkgdset(stdscr, ' ');
+    werase(stdscr);
+    wrefresh(stdscr);
+    curs_set(1);
+    endwin();
+    delscreen(term);
+    term = nullptr;
+  }
+  std::fflush(stdout);
+  for (std::size_t i = 0; i < std::size(CaughtSignals); ++i) {
+    sigaction(CaughtSignals[i], &savedActions[i], nullptr);
+  }
+  g_wakeWrite = -1;
+  close(wakeRead);
+  close(wakeWrite);
+  wakeRead = wakeWrite = -1;
+}
+
+void TerminalBackend::Impl::Service(const Screen& screen, std::vector<Key>& out) {
+  HandleSignals();
+  ReadInput(out);
+  FlushDecoder(out);
+  if (tooSmall) {
+    HoldWhileTooSmall(out);
+    Present(screen);
+  }
+}
+
+void TerminalBackend::Impl::HandleSignals() {
+  if (g_endSignal == 0 && g_resized == 0) return;
+  char buf[64];
+  while (read(wakeRead, buf, sizeof buf) > 0) {
+  }
+  if (g_endSignal != 0) {
+    const int sig = g_endSignal;
+    g_endSignal = 0;  // thrown once, so that unwinding can go on using the console
+    throw ProgramEnd{128 + sig, ""};
+  }
+  if (g_resized != 0) {
+    g_resized = 0;
+    ApplySize();
+  }
+}
+
+void TerminalBackend::Impl::ReadInput(std::vector<Key>& out) {
+  if (inputLost) return;
+  std::uint8_t buf[4096];
+  for (;;) {
+    pollfd p{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&p, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    if ((p.revents & POLLIN) == 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) return;
+    const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n > 0) {
+      decoder.Feed(buf, static_cast<std::size_t>(n), SteadyMicros(), out);
+      if (static_cast<std::size_t>(n) < sizeof buf) return;
+      continue;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    // End of file or an error: the terminal has gone away.
+    inputLost = true;
+    throw ProgramEnd{128 + SIGHUP, ""};
+  }
+}
+
+void TerminalBackend::Impl::FlushDecoder(std::vector<Key>& out) {
+  const std::int64_t deadline = decoder.Deadline();
+  if (deadline < 0) return;
+  const std::int64_t now = SteadyMicros();
+  if (now >= deadline) decoder.Flush(now, out);
+}
+
+void TerminalBackend::Impl::Block(std::int64_t untilMicros) {
+  pollfd fds[2] = {{inputLost ? -1 : STDIN_FILENO, POLLIN, 0}, {wakeRead, POLLIN, 0}};
+  timespec timeout{};
+  timespec* limit = nullptr;
+  if (untilMicros >= 0) {
+    const std::int64_t left = std::max<std::int64_t>(0, untilMicros - SteadyMicros());
+    timeout.tv_sec = static_cast<time_t>(left / 1'000'000);
+    timeout.tv_nsec = static_cast<long>(left % 1'000'000 * 1'000);
+    limit = &timeout;
+  }
+  if (ppoll(fds, 2, limit, nullptr) > 0 && (fds[1].revents & POLLIN) != 0) {
+    char buf[64];
+    while (read(wakeRead, buf, sizeof buf) > 0) {
+    }
+  }
+}
+
+void TerminalBackend::Impl::HoldWhileTooSmall(std::vector<Key>& out) {
+  while (tooSmall) {
+    Block(decoder.Deadline());
+    HandleSignals();
+    ReadInput(out);
+    FlushDecoder(out);
+  }
+}
+
+void TerminalBackend::Impl::ApplySize() {
+  int rows = LINES;
+  int cols = COLS;
+  winsize ws{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    rows = ws.ws_row;
+    cols = ws.ws_col;
+  }
+  if (rows != LINES || cols != COLS) resize_term(rows, cols);
+  tooSmall = rows < Screen::Rows || cols < Screen::Cols;
+  // The terminal may have moved or lost what it showed: repaint everything.
+  shownValid = false;
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  if (tooSmall) ShowNotice();
+}
+
+void TerminalBackend::Impl::ShowNotice() {
+  if (cursorShown) {
+    curs_set(0);
+    leaveok(stdscr, TRUE);
+    cursorShown = false;
+  }
+  wattrset(stdscr, A_NORMAL);
+  mvwaddnstr(stdscr, 0, 0, SmallNotice, std::min<int>(COLS, static_cast<int>(sizeof SmallNotice - 1)));
+  wrefresh(stdscr);
+}
+
+void TerminalBackend::Impl::Present(const Screen& screen) {
+  if (tooSmall) return;
+  if (shownValid && screen.version == presentedVersion) return;
+  for (int i = 0; i < Screen::Rows * Screen::Cols; ++i) {
+    const Cell& cell = screen.cells[static_cast<std::size_t>(i)];
+    Cell& last = shown[static_cast<std::size_t>(i)];
+    if (shownValid && cell == last) continue;
+    Draw(i, cell);
+    last = cell;
+  }
+  shownValid = true;
+  if (screen.cursorVisible != cursorShown) {
+    cursorShown = screen.cursorVisible;
+    curs_set(cursorShown ? 1 : 0);
+    leaveok(stdscr, cursorShown ? FALSE : TRUE);
+  }
+  if (cursorShown) {
+    wmove(stdscr, std::clamp(screen.cursorRow, 1, Screen::Rows) - 1,
+          std::clamp(screen.cursorCol, 1, Screen::Cols) - 1);
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+  presentedVersion = screen.version;
+  lastPresent = SteadyMicros();
+}
+
+void TerminalBackend::Impl::Draw(int index, const Cell& cell) {
+  const Style& style = StyleOf(cell.fg, cell.bg);
+  const char32_t ch = cell.ch == 0 ? U' ' : Cp437ToUnicode(cell.ch);
+  wchar_t text[2] = {L' ', L'\0'};
+  attr_t attrs = style.attrs;
+  if (utf8) {
+    text[0] = static_cast<wchar_t>(ch);
+  } else {
+    const NarrowGlyph glyph = NarrowFallback(ch);
+    if (glyph.acs != AcsGlyph::None) {
+      const chtype acs = AcsChar(glyph.acs);
+      text[0] = static_cast<wchar_t>(acs & A_CHARTEXT);
+      attrs |= acs & (A_ATTRIBUTES & ~A_COLOR);
+    } else {
+      text[0] = static_cast<wchar_t>(glyph.ascii);
+    }
+  }
+  cchar_t cc{};
+  setcchar(&cc, text, attrs, style.pair, nullptr);
+  // Placed without moving the cursor, so that the bottom-right cell needs no care.
+  mvwadd_wchnstr(stdscr, index / Screen::Cols, index % Screen::Cols, &cc, 1);
+}
+
+const TerminalBackend::Impl::Style& TerminalBackend::Impl::StyleOf(std::uint8_t fg, std::uint8_t bg) {
+  Style& style = styles[static_cast<std::size_t>((fg & 31) * 16 + (bg & 15))];
+  if (style.ready) return style;
+  const TerminalStyle ts = MapPcColours(fg & 31, bg & 15, colours);
+  style.attrs = A_NORMAL;
+  if (ts.bold) style.attrs |= A_BOLD;
+  if (ts.blink) style.attrs |= A_BLINK;
+  if (ts.reverse) style.attrs |= A_REVERSE;
+  style.pair = ts.fg >= 0 ? PairFor(ts.fg, ts.bg) : 0;
+  style.ready = true;
+  return style;
+}
+
+short TerminalBackend::Impl::PairFor(int fg, int bg) {
+  short& pair = pairs[static_cast<std::size_t>((fg & 15) * 8 + (bg & 7))];
+  if (pair != 0 || nextPair >= COLOR_PAIRS) return pair;  // out of pairs: the default colours
+  const int number = nextPair++;
+#if NCURSES_VERSION_MAJOR >= 6 && NCURSES_EXT_COLORS
+  init_extended_pair(number, fg, bg);
+#else
+  init_pair(static_cast<short>(number), static_cast<short>(fg), static_cast<short>(bg));
+#endif
+  pair = static_cast<short>(number);
+  return pair;
+}
+
+bool TerminalBackend::StdioIsTerminal() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+
+TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
+  if (g_active != nullptr) throw std::logic_error("TerminalBackend: the terminal is already taken");
+  impl_->Start();
+  g_active = this;
+  if (!g_atExitInstalled) {
+    std::atexit(RestoreAtExit);
+    g_atExitInstalled = true;
+  }
+  g_previousTerminate = std::set_terminate(RestoreOnTerminate);
+}
+
+TerminalBackend::~TerminalBackend() { Restore(); }
+
+void TerminalBackend::Restore() {
+  if (!impl_->active) return;
+  if (g_active == this) {
+    g_active = nullptr;
+    std::set_terminate(g_previousTerminate);
+    g_previousTerminate = nullptr;
+  }
+  impl_->Stop();
+}
+
+void TerminalBackend::Poll(const Screen& screen, std::vector<Key>& out) {
+  if (++calls_ < stride_) return;
+  calls_ = 0;
+  Impl& s = *impl_;
+  if (!s.active) return;
+  const std::int64_t now = SteadyMicros();
+  // Aim at about one clock reading a millisecond, however fast the steps come.
+  const std::int64_t sinceClock = now - s.lastClock;
+  s.lastClock = now;
+  if (sinceClock > 2 * ClockTargetMicros) {
+    stride_ = std::max(1, stride_ / 2);
+  } else if (sinceClock < ClockTargetMicros / 4) {
+    stride_ = std::min(MaxStride, stride_ * 2);
+  }
+  if (now - s.lastCheck < InputCheckMicros) return;
+  s.lastCheck = now;
+  s.Service(screen, out);
+  if (!s.shownValid || (screen.version != s.presentedVersion && now - s.lastPresent >= PresentMicros)) {
+    s.Present(screen);
+  }
+}
+
+void TerminalBackend::Wait(const Screen& screen, std::int64_t deadlineMicros, std::vector<Key>& out) {
+  Impl& s = *impl_;
+  if (!s.active) return;
+  const std::size_t before = out.size();
+  s.Service(screen, out);
+  s.Present(screen);
+  while (out.size() == before) {
+    if (deadlineMicros >= 0 && SteadyMicros() >= deadlineMicros) break;
+    std::int64_t until = deadlineMicros;
+    const std::int64_t flushAt = s.decoder.Deadline();
+    if (flushAt >= 0 && (until < 0 || flushAt < until)) until = flushAt;
+    if (until < 0 && s.inputLost) throw ProgramEnd{128 + SIGHUP, ""};
+    s.Block(until);
+    s.Service(screen, out);
+    s.Present(screen);  // after a resize
+  }
+  s.lastCheck = s.lastClock = SteadyMicros();
+}
+
+std::int64_t TerminalBackend::NowMicros() { return SteadyMicros(); }
+
+}  // namespace verbina

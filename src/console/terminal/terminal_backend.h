@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "console/backend.h"
+
+namespace verbina {
+
+// The real terminal: draws the screen model with ncursesw and decodes the bytes typed on
+// standard input. Only one can be alive at a time. A terminal smaller than 80x25 shows a notice
+// and holds the program inside Poll/Wait until it is big enough; keys typed meanwhile are kept.
+// SIGTERM and SIGHUP (and a lost terminal) end the program by throwing ProgramEnd{128 + signal}.
+class TerminalBackend : public Backend {
+ public:
+  // True when standard input and standard output are both terminals.
+  static bool StdioIsTerminal();
+
+  // Takes over the terminal. Throws ProgramEnd{1, message} when the terminal type is unusable.
+  TerminalBackend();
+  ~TerminalBackend() override;  // calls Restore()
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
+
+  // Gives the terminal back as it was; idempotent, and also run at exit and on std::terminate.
+  void Restore();
+
+  void Poll(const Screen& screen, std::vector<Key>& out) override;
+  void Wait(const Screen& screen, std::int64_t deadlineMicros, std::vector<Key>& out) override;
+  std::int64_t NowMicros() override;  // steady clock, microseconds
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  int calls_ = 0;   // Poll calls since the clock was last read
+  int stride_ = 1;  // Poll calls between clock readings, adapted to the pace of the calls
+};
+
+}  // namespace verbina

@@ -1,0 +1,395 @@
+#include "console/text_console.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <utility>
+
+namespace verbina {
+
+namespace {
+
+constexpr int ZoneStarts[] = {1, 15, 29, 43, 57};
+constexpr int LastZoneLimit = 71;
+constexpr std::size_t LineLimit = 255;
+
+bool EventOf(const Key& key, EventKey& event) {
+  switch (key.name) {
+    case KeyName::F1: event = EventKey::F1; return true;
+    case KeyName::F10: event = EventKey::F10; return true;
+    case KeyName::Up: event = EventKey::Up; return true;
+    case KeyName::Left: event = EventKey::Left; return true;
+    case KeyName::Right: event = EventKey::Right; return true;
+    case KeyName::Down: event = EventKey::Down; return true;
+    default: return false;
+  }
+}
+
+bool IsBlank(char c) { return c == ' '; }
+
+// The longest beginning of text at pos that reads as a decimal number; 0 when there is none.
+double ParseNumber(const std::string& text, std::size_t& pos) {
+  std::size_t p = pos;
+  bool negative = false;
+  if (p < text.size() && (text[p] == '+' || text[p] == '-')) negative = text[p++] == '-';
+  double value = 0;
+  bool digits = false;
+  while (p < text.size() && text[p] >= '0' && text[p] <= '9') {
+    value = value * 10 + (text[p++] - '0');
+    digits = true;
+  }
+  if (p < text.size() && text[p] == '.') {
+    std::size_t q = p + 1;
+    double scale = 0.1;
+    double fraction = 0;
+    bool fractionDigits = false;
+    while (q < text.size() && text[q] >= '0' && text[q] <= '9') {
+      fraction += (text[q++] - '0') * scale;
+      scale /= 10;
+      fractionDigits = true;
+    }
+    if (digits || fractionDigits) {
+      value += fraction;
+      digits = true;
+      p = q;
+    }
+  }
+  if (!digits) return 0;
+  pos = p;
+  return negative ? -value : value;
+}
+
+}  // namespace
+
+TextConsole::TextConsole(Backend& backend) : backend_(backend) { timerStart_ = backend_.NowMicros(); }
+
+// --- screen ---------------------------------------------------------------
+
+void TextConsole::SetTextMode() {
+  Step();
+  fg_ = 7;
+  bg_ = 0;
+  for (int row = 1; row <= Screen::Rows; ++row) BlankRow(row);
+  screen_.cursorRow = 1;
+  screen_.cursorCol = 1;
+  Touch();
+}
+
+void TextConsole::SetColours(int fg, int bg) {
+  Step();
+  if (fg < 0 || fg > 31 || bg < 0 || bg > 15) Fail(BadConsoleArgument);
+  fg_ = fg;
+  bg_ = bg;
+}
+
+void TextConsole::MoveCursor(int row, int col) {
+  Step();
+  int lastRow = keyLineHidden_ ? Screen::Rows : Screen::Rows - 1;
+  if (row < 1 || row > lastRow || col < 1 || col > Screen::Cols) Fail(BadConsoleArgument);
+  screen_.cursorRow = row;
+  screen_.cursorCol = col;
+  Touch();
+}
+
+void TextConsole::ClearScreen() {
+  Step();
+  int lastRow = keyLineHidden_ ? Screen::Rows : Screen::Rows - 1;
+  for (int row = 1; row <= lastRow; ++row) BlankRow(row);
+  screen_.cursorRow = 1;
+  screen_.cursorCol = 1;
+  Touch();
+}
+
+void TextConsole::HideKeyLine() {
+  Step();
+  if (keyLineHidden_) return;
+  keyLineHidden_ = true;
+  BlankRow(Screen::Rows);
+  Touch();
+}
+
+void TextConsole::WriteText(std::string_view text) {
+  Step();
+  Write(text);
+}
+
+void TextConsole::WriteNumber(long long n) {
+  Step();
+  std::string text = n < 0 ? "-" : " ";
+  unsigned long long magnitude =
+      n < 0 ? 0ULL - static_cast<unsigned long long>(n) : static_cast<unsigned long long>(n);
+  text += std::to_string(magnitude);
+  text += ' ';
+  if (screen_.cursorCol + static_cast<int>(text.size()) - 1 > Screen::Cols) LineEnd();
+  Write(text);
+}
+
+void TextConsole::NextZone() {
+  Step();
+  int col = screen_.cursorCol;
+  int next = LastZoneLimit;
+  for (int start : ZoneStarts) {
+    if (start > col) {
+      next = start;
+      break;
+    }
+  }
+  if (next >= LastZoneLimit) {
+    LineEnd();
+    return;
+  }
+  while (screen_.cursorCol < next) Put(' ');
+}
+
+void TextConsole::EndLine() {
+  Step();
+  LineEnd();
+}
+
+void TextConsole::Put(std::uint8_t ch) {
+  screen_.at(screen_.cursorRow, screen_.cursorCol) =
+      Cell{ch, static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
+  Touch();
+  if (++screen_.cursorCol > Screen::Cols) LineEnd();
+}
+
+void TextConsole::Write(std::string_view text) {
+  for (char c : text) Put(static_cast<std::uint8_t>(c));
+}
+
+void TextConsole::LineEnd() {
+  screen_.cursorCol = 1;
+  if (screen_.cursorRow >= Screen::Rows - 1) {
+    screen_.cursorRow = Screen::Rows - 1;
+    ScrollUp();
+  } else {
+    ++screen_.cursorRow;
+  }
+  Touch();
+}
+
+void TextConsole::ScrollUp() {
+  for (int row = 1; row < Screen::Rows - 1; ++row)
+    for (int col = 1; col <= Screen::Cols; ++col) screen_.at(row, col) = screen_.at(row + 1, col);
+  BlankRow(Screen::Rows - 1);
+}
+
+void TextConsole::BlankRow(int row) {
+  for (int col = 1; col <= Screen::Cols; ++col)
+    screen_.at(row, col) = Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
+}
+
+// --- keyboard and events -------------------------------------------------
+
+void TextConsole::Accept(const std::vector<Key>& keys) {
+  for (const Key& key : keys) {
+    EventKey event;
+    if (EventOf(key, event) && hotkeys_[static_cast<std::size_t>(event)].enabled) {
+      pendingEvents_.push_back(event);
+    } else {
+      typed_.push_back(key);
+    }
+  }
+}
+
+void TextConsole::Pump() {
+  incoming_.clear();
+  backend_.Poll(screen_, incoming_);
+  if (!incoming_.empty()) Accept(incoming_);
+}
+
+void TextConsole::Step() {
+  Pump();
+  if (!pendingEvents_.empty()) ServeEvents();
+}
+
+void TextConsole::ServeEvents() {
+  if (holdDepth_ > 0) return;
+  for (std::size_t i = 0; i < pendingEvents_.size();) {
+    EventKey event = pendingEvents_[i];
+    Hotkey& hotkey = hotkeys_[static_cast<std::size_t>(event)];
+    if (hotkey.running) {
+      ++i;  // held until its own handler has returned
+      continue;
+    }
+    pendingEvents_.erase(pendingEvents_.begin() + static_cast<std::ptrdiff_t>(i));
+    if (!hotkey.handler) continue;
+    struct Running {
+      bool& flag;
+      explicit Running(bool& f) : flag(f) { flag = true; }
+      ~Running() { flag = false; }
+    } running(hotkey.running);
+    ++served_;
+    hotkey.handler();
+    i = 0;  // the handler may have served or queued others meanwhile
+  }
+}
+
+Key TextConsole::NextTypedKey() {
+  while (typed_.empty()) {
+    incoming_.clear();
+    backend_.Wait(screen_, -1, incoming_);
+    Accept(incoming_);
+  }
+  Key key = typed_.front();
+  typed_.pop_front();
+  return key;
+}
+
+bool TextConsole::KeyWaiting() {
+  Step();
+  return !typed_.empty();
+}
+
+std::string TextConsole::ReadKey() {
+  Step();
+  if (typed_.empty()) return {};
+  Key key = typed_.front();
+  typed_.pop_front();
+  return KeyText(key);
+}
+
+void TextConsole::WaitForInput(std::int64_t deadlineMicros) {
+  Step();
+  if (!typed_.empty()) return;
+  if (served_ != servedBeforeWait_) {
+    // A hotkey ran since the last wait: its caller's loop must look at what it changed first.
+    servedBeforeWait_ = served_;
+    return;
+  }
+  if (deadlineMicros >= 0 && backend_.NowMicros() >= deadlineMicros) return;
+  incoming_.clear();
+  backend_.Wait(screen_, deadlineMicros, incoming_);
+  Accept(incoming_);
+}
+
+void TextConsole::WaitUntilKeyWaiting() {
+  while (!KeyWaiting()) WaitForInput();
+}
+
+std::string TextConsole::ReadLine(std::string_view prompt) {
+  Step();
+  Write(prompt);
+  std::string line;
+  screen_.cursorVisible = true;
+  Touch();
+  auto rubOut = [this, &line] {
+    line.pop_back();
+    if (screen_.cursorCol > 1) {
+      --screen_.cursorCol;
+    } else if (screen_.cursorRow > 1) {
+      --screen_.cursorRow;
+      screen_.cursorCol = Screen::Cols;
+    }
+    screen_.at(screen_.cursorRow, screen_.cursorCol) =
+        Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
+    Touch();
+  };
+  for (;;) {
+    Key key = NextTypedKey();
+    if (key.name == KeyName::Enter) break;
+    if (key.name == KeyName::Backspace) {
+      if (!line.empty()) rubOut();
+    } else if (key.name == KeyName::Esc) {
+      while (!line.empty()) rubOut();
+    } else if (key.name == KeyName::Char && !(key.mods & ModAlt) && key.code >= 32 && key.code <= 126) {
+      if (line.size() < LineLimit) {
+        line.push_back(static_cast<char>(key.code));
+        Put(key.code);
+      }
+    }
+  }
+  screen_.cursorVisible = false;
+  LineEnd();
+  return line;
+}
+
+std::string TextConsole::ReadItem(std::string_view prompt) {
+  std::string line = ReadLine(prompt);
+  std::size_t pos = 0;
+  while (pos < line.size() && IsBlank(line[pos])) ++pos;
+  if (pos < line.size() && line[pos] == '"') {
+    std::size_t end = line.find('"', pos + 1);
+    return line.substr(pos + 1, end == std::string::npos ? std::string::npos : end - pos - 1);
+  }
+  std::size_t end = line.find(',', pos);
+  return line.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+}
+
+std::vector<double> TextConsole::ReadNumbers(int count, std::string_view prompt) {
+  std::string line = ReadLine(prompt);
+  std::vector<double> numbers;
+  std::size_t pos = 0;
+  for (int i = 0; i < count; ++i) {
+    while (pos < line.size() && IsBlank(line[pos])) ++pos;
+    numbers.push_back(ParseNumber(line, pos));
+    while (pos < line.size() && IsBlank(line[pos])) ++pos;
+    if (pos < line.size() && line[pos] == ',') ++pos;
+  }
+  return numbers;
+}
+
+// --- time ------------------------------------------------------------------
+
+void TextConsole::Pause(double seconds) {
+  Step();
+  if (!(seconds > 0)) return;
+  std::int64_t deadline = backend_.NowMicros() + static_cast<std::int64_t>(std::llround(seconds * 1e6));
+  for (;;) {
+    Step();
+    if (backend_.NowMicros() >= deadline) return;
+    incoming_.clear();
+    backend_.Wait(screen_, deadline, incoming_);
+    Accept(incoming_);
+  }
+}
+
+void TextConsole::RestartMicroTimer() {
+  Step();
+  timerStart_ = backend_.NowMicros();
+}
+
+long long TextConsole::ReadMicroTimer() {
+  Step();
+  return backend_.NowMicros() - timerStart_;
+}
+
+// --- hooks -------------------------------------------------------------------
+
+void TextConsole::SetHotkeyHandler(EventKey key, std::function<void()> handler) {
+  Step();
+  hotkeys_[static_cast<std::size_t>(key)].handler = std::move(handler);
+}
+
+void TextConsole::EnableHotkey(EventKey key) {
+  Step();
+  hotkeys_[static_cast<std::size_t>(key)].enabled = true;
+}
+
+void TextConsole::SetFailureHandler(std::function<void(int)> handler) {
+  Step();
+  failureHandler_ = std::move(handler);
+}
+
+void TextConsole::SetCloseHook(std::function<void()> hook) { closeHook_ = std::move(hook); }
+
+void TextConsole::Fail(int code) {
+  if (failureEngaged_ || !failureHandler_) FatalReport(code);
+  failureEngaged_ = true;
+  failureHandler_(code);
+  FatalReport(code);  // a handler that returns cannot resume the failed step
+}
+
+void TextConsole::FatalReport(int code) {
+  ++holdDepth_;  // nothing more is served
+  fg_ = 7;
+  bg_ = 0;
+  LineEnd();
+  Write("Error");
+  std::string number = " " + std::to_string(code) + " ";
+  if (screen_.cursorCol + static_cast<int>(number.size()) - 1 > Screen::Cols) LineEnd();
+  Write(number);
+  if (closeHook_) closeHook_();
+  throw ProgramEnd{1, "Error " + std::to_string(code)};
+}
+
+}  // namespace verbina

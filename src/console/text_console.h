@@ -1,0 +1,127 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/key.h"
+#include "console/screen.h"
+#include "console/step_hooks.h"
+
+namespace verbina {
+
+// The keys that can be made events (hotkeys).
+enum class EventKey : std::uint8_t { F1, F10, Up, Left, Right, Down };
+constexpr int EventKeyCount = 6;
+
+// Failure code of a console argument out of range.
+constexpr int BadConsoleArgument = 5;
+
+// The PC colour text screen, keyboard with hotkey events, line editor, pause, micro-timer
+// and failure hook. Every public operation is a step boundary: pending hotkeys are served
+// before it runs.
+class TextConsole : public StepHooks {
+ public:
+  explicit TextConsole(Backend& backend);
+
+  void SetTextMode();
+  void SetColours(int fg, int bg);
+  void MoveCursor(int row, int col);
+  void ClearScreen();
+  void HideKeyLine();
+  void WriteText(std::string_view text);
+  void WriteNumber(long long n);
+  void NextZone();
+  void EndLine();
+
+  bool KeyWaiting();
+  std::string ReadKey();
+  std::string ReadLine(std::string_view prompt = {});
+  std::string ReadItem(std::string_view prompt = {});
+  std::vector<double> ReadNumbers(int count, std::string_view prompt = {});
+
+  void Pause(double seconds);
+  void RestartMicroTimer();
+  long long ReadMicroTimer();
+
+  void SetHotkeyHandler(EventKey key, std::function<void()> handler);
+  void EnableHotkey(EventKey key);
+  void SetFailureHandler(std::function<void(int)> handler);
+  // Run by the fatal report to close the data files before the program ends.
+  void SetCloseHook(std::function<void()> hook);
+
+  // One round of a waiting loop: serves pending hotkeys, then, unless a key is waiting or a
+  // hotkey has run since the last such wait, blocks until some key arrives or the clock reaches
+  // deadlineMicros
+  // (-1: none).
+  void WaitForInput(std::int64_t deadlineMicros = -1);
+  // Waits until a typed key is waiting, without taking it; hotkeys are served meanwhile.
+  void WaitUntilKeyWaiting();
+  std::int64_t NowMicros() { return backend_.NowMicros(); }
+
+  void Step() override;
+  [[noreturn]] void Fail(int code) override;
+  bool FailureEngaged() const { return failureEngaged_; }
+
+  // While one lives, no hotkey is served: the steps in its scope count as one step.
+  class EventHold {
+   public:
+    explicit EventHold(TextConsole& con) : con_(con) { ++con_.holdDepth_; }
+    ~EventHold() { --con_.holdDepth_; }
+    EventHold(const EventHold&) = delete;
+    EventHold& operator=(const EventHold&) = delete;
+
+   private:
+    TextConsole& con_;
+  };
+
+  const Screen& screen() const { return screen_; }
+  int CursorRow() const { return screen_.cursorRow; }
+  int CursorCol() const { return screen_.cursorCol; }
+  int Foreground() const { return fg_; }
+  int Background() const { return bg_; }
+  bool KeyLineHidden() const { return keyLineHidden_; }
+
+ private:
+  struct Hotkey {
+    std::function<void()> handler;
+    bool enabled = false;
+    bool running = false;
+  };
+
+  void Put(std::uint8_t ch);
+  void Write(std::string_view text);
+  void LineEnd();
+  void ScrollUp();
+  void BlankRow(int row);
+  void Touch() { ++screen_.version; }
+  void Accept(const std::vector<Key>& keys);
+  void Pump();
+  void ServeEvents();
+  Key NextTypedKey();  // blocks; never serves hotkeys
+  [[noreturn]] void FatalReport(int code);
+
+  Backend& backend_;
+  Screen screen_;
+  int fg_ = 7;
+  int bg_ = 0;
+  bool keyLineHidden_ = false;
+  std::array<Hotkey, EventKeyCount> hotkeys_{};
+  std::deque<EventKey> pendingEvents_;
+  std::deque<Key> typed_;
+  std::vector<Key> incoming_;
+  int holdDepth_ = 0;
+  std::uint64_t served_ = 0;  // handlers run so far
+  std::uint64_t servedBeforeWait_ = 0;
+  std::function<void(int)> failureHandler_;
+  bool failureEngaged_ = false;
+  std::function<void()> closeHook_;
+  std::int64_t timerStart_ = 0;
+};
+
+}  // namespace verbina

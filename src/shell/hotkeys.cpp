@@ -1,0 +1,78 @@
+#include <string>
+
+#include "shell/shell.h"
+
+namespace verbina {
+
+void OnCursorUp(Session& s) {
+  s.BrowsePosition -= 2;
+  s.VerbListPosition -= 2;
+  s.CommandKey = " ";
+  s.CursorKeyPending = CursorKey::Move;
+}
+
+void OnCursorDown(Session& s) {
+  s.CursorKeyPending = CursorKey::Move;
+  s.CommandKey = " ";
+}
+
+void OnCursorLeft(Session& s) {
+  if (--s.LanguageNumber == 0) s.LanguageNumber = 4;
+  s.BrowsePosition -= 1;
+  s.CursorKeyPending = CursorKey::CycleLanguage;
+  s.CommandKey = " ";
+}
+
+void OnCursorRight(Session& s) {
+  if (++s.LanguageNumber == 5) s.LanguageNumber = 1;
+  s.BrowsePosition -= 1;
+  s.CursorKeyPending = CursorKey::CycleLanguage;
+  s.CommandKey = " ";
+}
+
+void ShowNoHelp(Session& s) {
+  TextConsole& con = s.Console;
+  con.MoveCursor(23, 1);
+  con.SetColours(1, 2);
+  con.WriteText("No help available.");
+  con.EndLine();
+  con.SetColours(15, 1);
+}
+
+void ConfirmQuit(Session& s) {
+  TextConsole& con = s.Console;
+  con.ClearScreen();
+  con.WriteText("Skutocne chces koncit (a/n) ?");
+  con.EndLine();
+  con.WaitUntilKeyWaiting();
+  s.CommandKey = con.ReadKey();
+  if (s.CommandKey == "n") {
+    con.ClearScreen();
+    return;
+  }
+  s.Files.CloseDataFiles();
+  con.ClearScreen();
+  throw ProgramEnd{0, ""};
+}
+
+void ReportError(Session& s, int code) {
+  TextConsole& con = s.Console;
+  con.WriteText("Chyba c.");
+  con.WriteNumber(code);
+  con.EndLine();
+  // What failed, on the next line: the file and record, or the system's reason.
+  const std::string& detail = s.Files.LastFailure();
+  if (!detail.empty()) {
+    con.WriteText(detail.substr(0, 79));
+    con.EndLine();
+  }
+  con.WaitUntilKeyWaiting();
+  if (!s.MainLoopRunning) {
+    // Nothing to go back to before the main loop runs: end cleanly instead.
+    s.Files.CloseDataFiles();
+    throw ProgramEnd{1, "Chyba c. " + std::to_string(code) + (detail.empty() ? "" : ": " + detail)};
+  }
+  throw AbandonActivity{};
+}
+
+}  // namespace verbina

@@ -1,0 +1,164 @@
+#include <cctype>
+#include <cmath>
+#include <string>
+
+#include "shell/shell.h"
+#include "store/languages.h"
+#include "store/lookup.h"
+
+namespace verbina {
+
+namespace {
+
+enum class Next { PassStart, Wait, TakeKey, Dispatch, FullRedraw };
+
+bool IsLanguageLetter(const std::string& key) { return LanguageOfLetter(key) != 0; }
+
+void PassStart(Session& s) {
+  if (s.BrowsePosition < 1) s.BrowsePosition = 1;
+  if (s.BrowsePosition > s.RecordCount()) s.BrowsePosition = s.RecordCount();
+  DrawResultTable(s);
+  s.CursorKeyPending = CursorKey::None;
+}
+
+Next Wait(Session& s) {
+  TextConsole& con = s.Console;
+  for (;;) {
+    if (s.CursorKeyPending == CursorKey::Move) {
+      s.CursorKeyPending = CursorKey::None;
+      return Next::TakeKey;
+    }
+    if (s.CursorKeyPending == CursorKey::CycleLanguage) {
+      s.CursorKeyPending = CursorKey::None;
+      int l = s.LanguageNumber;
+      s.CommandKey = l >= 1 && l <= 4 ? std::string(Languages[l].letter) : std::string();
+      return Next::Dispatch;
+    }
+    if (con.KeyWaiting()) return Next::TakeKey;
+    con.WaitForInput();
+  }
+}
+
+Next TakeKey(Session& s) {
+  if (s.RedrawPending) {
+    s.RedrawPending = false;
+    return Next::FullRedraw;
+  }
+  s.PositionGap = false;
+  s.CommandKey = s.Console.ReadKey();
+  return Next::Dispatch;
+}
+
+// The language letter typed after "j": its first character, A to Z folded. A letter that names
+// no language keeps the current one.
+std::string TypedLanguageLetter(Session& s, const std::string& item) {
+  std::string letter;
+  if (!item.empty()) letter.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(item[0]))));
+  if (IsLanguageLetter(letter)) return letter;
+  if (IsLanguageLetter(s.LanguageLetter)) return s.LanguageLetter;
+  int l = s.LanguageNumber;
+  return l >= 1 && l <= 4 ? std::string(Languages[l].letter) : std::string("s");
+}
+
+Next Dispatch(Session& s) {
+  TextConsole& con = s.Console;
+  if (s.CommandKey == "j") {
+    con.MoveCursor(3, 5);
+    con.SetColours(4, 7);
+    s.LanguageLetter = TypedLanguageLetter(s, con.ReadItem());
+    SelectLanguage(s);
+  } else {
+    if (IsLanguageLetter(s.CommandKey)) {
+      con.MoveCursor(23, 1);
+      con.SetColours(9, 2);
+      con.WriteText("Cakaj ...");
+      con.EndLine();
+      con.SetColours(15, 1);
+    }
+    if (!s.PositionGap && IsLanguageLetter(s.CommandKey)) {
+      s.LanguageLetter = s.CommandKey;
+      s.LanguageNumber = LanguageOfLetter(s.CommandKey);
+      SelectLanguage(s);
+    }
+  }
+  // "p" (word entry) and "g" (grammar reference) join here as they are built.
+  if (s.CommandKey == "c") GoToIndexNumber(s);
+  if (s.CommandKey == "v") WordSearch(s);
+  if (s.CommandKey == "e" || s.CommandKey == "q") ConfirmQuit(s);
+  if (s.CommandKey == "v") {
+    s.CommandKey.clear();
+    return Next::TakeKey;
+  }
+  if (s.BrowsePosition != s.RecordCount()) s.BrowsePosition += 1;
+  return Next::PassStart;
+}
+
+void FullRedraw(Session& s) {
+  DrawMainScreen(s);
+  s.BrowsePosition += 1;
+}
+
+}  // namespace
+
+void SelectLanguage(Session& s) {
+  TextConsole& con = s.Console;
+  con.SetColours(5, 3);
+  for (int l = 1; l <= 4; ++l) {
+    con.MoveCursor(8, Languages[l].headerColumn);
+    con.WriteText(Languages[l].name);
+  }
+  for (int l : {4, 3, 2, 1}) {
+    if (s.LanguageLetter != Languages[l].letter) continue;
+    con.MoveCursor(3, 5);
+    con.SetColours(4, 7);
+    con.WriteText(Languages[l].boxWord);
+    s.LanguageName = Languages[l].name;
+    s.LanguageNumber = l;
+    FindIndexPosition(s, l);
+    s.BrowsePosition = s.IndexPosition[static_cast<std::size_t>(l - 1)];
+    con.MoveCursor(8, Languages[l].headerColumn);
+    con.SetColours(3, 5);
+    con.WriteText(s.LanguageName);
+    break;
+  }
+  con.SetColours(15, 1);
+  con.MoveCursor(23, 1);
+  con.WriteText(std::string(36, ' '));
+  con.EndLine();
+  s.BrowsePosition -= 1;
+}
+
+void GoToIndexNumber(Session& s) {
+  TextConsole& con = s.Console;
+  con.MoveCursor(5, 2);
+  con.SetColours(9, 7);
+  double typed = con.ReadNumbers(1, "Cislo abc:")[0];
+  // Whole positions only, so that no neighbouring row can become position 0.
+  s.BrowsePosition = std::floor(typed + 0.5) - 1;
+}
+
+void MainLoop(Session& s) {
+  s.MainLoopRunning = true;
+  Next next = Next::PassStart;
+  for (;;) {
+    try {
+      switch (next) {
+        case Next::PassStart:
+          PassStart(s);
+          next = Next::Wait;
+          break;
+        case Next::Wait: next = Wait(s); break;
+        case Next::TakeKey: next = TakeKey(s); break;
+        case Next::Dispatch: next = Dispatch(s); break;
+        case Next::FullRedraw:
+          FullRedraw(s);
+          next = Next::PassStart;
+          break;
+      }
+    } catch (const AbandonActivity&) {
+      next = Next::FullRedraw;
+    }
+  }
+}
+
+}  // namespace verbina

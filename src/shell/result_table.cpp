@@ -1,0 +1,87 @@
+#include <cmath>
+
+#include "shell/frame_texts.h"
+#include "shell/shell.h"
+#include "store/languages.h"
+
+namespace verbina {
+
+namespace {
+
+constexpr int CellColumns[5] = {0, 2, 22, 42, 62};
+
+// How much of a word a cell shows; the middle row may overflow onto the frame.
+std::size_t ShownLength(const std::string& word, int language, bool middle, bool& overflow) {
+  std::size_t normal = language == 4 ? 17 : 19;
+  if (!middle || word.size() < 20) return normal;
+  auto byte = [&word](std::size_t i) { return static_cast<unsigned char>(word[i]); };
+  if (language != 4) {
+    if (byte(19) > ' ') {
+      overflow = true;
+      return 20;
+    }
+    return normal;
+  }
+  for (std::size_t i = 17; i < 20; ++i) {
+    if (byte(i) == ' ') continue;
+    if (byte(i) > ' ') {
+      overflow = true;
+      return 18;
+    }
+    break;
+  }
+  return normal;
+}
+
+}  // namespace
+
+void DrawResultTable(Session& s) {
+  TextConsole& con = s.Console;
+  DataFiles& files = s.Files;
+  double p = s.BrowsePosition;
+  double n = s.RecordCount();
+
+  bool exists[5] = {p > 2, p > 1, true, n > p, n - 1 > p};
+  if (n < 1) {
+    for (bool& e : exists) e = false;  // an empty dictionary has no entry to show
+  }
+
+  int language = LanguageOfLetter(s.LanguageLetter);
+  if (language != 0) {
+    int index = HolAbc + language - 1;
+    for (int row = 0; row < 5; ++row) {
+      if (!exists[row]) continue;
+      files.ReadRecord(index, p + row - 2);
+      s.RowRecords[static_cast<std::size_t>(row)] = DataFiles::NumberFieldValue(files.Field(index, 2));
+    }
+  }
+
+  con.SetColours(4, 7);
+  for (int row = 0; row < 5; ++row) {
+    int screenRow = 9 + row;
+    if (!exists[row]) {
+      con.MoveCursor(screenRow, 1);
+      con.SetColours(6, 7);
+      con.WriteText(TableRow);
+      con.SetColours(4, 7);
+      continue;
+    }
+    long record = s.RowRecords[static_cast<std::size_t>(row)];
+    std::string words[5];
+    for (int l = 1; l <= 4; ++l) {
+      files.ReadRecord(HolNed + l - 1, static_cast<double>(record));
+      words[l] = files.Field(HolNed + l - 1, 1);
+    }
+    for (int l = 1; l <= 4; ++l) {
+      bool overflow = false;
+      std::size_t shown = ShownLength(words[l], l, row == 2, overflow);
+      if (overflow) s.RedrawPending = true;
+      con.MoveCursor(screenRow, CellColumns[l]);
+      con.WriteText(std::string_view(words[l]).substr(0, shown));
+      con.EndLine();
+    }
+  }
+  con.SetColours(15, 1);
+}
+
+}  // namespace verbina

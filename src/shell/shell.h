@@ -1,0 +1,36 @@
+#pragma once
+
+#include "console/step_hooks.h"
+#include "store/session.h"
+
+namespace verbina {
+
+// Thrown by the error report: the failing activity is abandoned and the main loop redraws.
+struct AbandonActivity {};
+
+// The whole program on a console and its data files; returns how it ended.
+ProgramEnd RunProgram(TextConsole& console, DataFiles& files);
+
+// Start-up and main screen.
+void Startup(Session& s);
+void ShowTitle(Session& s);
+void DrawMainScreen(Session& s);
+
+// Main command loop.
+[[noreturn]] void MainLoop(Session& s);
+void SelectLanguage(Session& s);
+void GoToIndexNumber(Session& s);
+
+// Hotkeys, quitting and the error report.
+void OnCursorUp(Session& s);
+void OnCursorDown(Session& s);
+void OnCursorLeft(Session& s);
+void OnCursorRight(Session& s);
+void ShowNoHelp(Session& s);
+void ConfirmQuit(Session& s);
+[[noreturn]] void ReportError(Session& s, int code);
+
+// Result table.
+void DrawResultTable(Session& s);
+
+}  // namespace verbina

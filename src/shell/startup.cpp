@@ -1,0 +1,170 @@
+#include <string>
+
+#include "console/cp437_text.h"
+#include "shell/frame_texts.h"
+#include "shell/shell.h"
+#include "store/languages.h"
+
+namespace verbina {
+
+namespace {
+
+// One title poll lasts about 15 microseconds, so that 200,000 of them keep the title about 3 s.
+constexpr int TitlePolls = 200'000;
+constexpr std::int64_t TitlePollMicros = 15;
+
+const std::string MenuBar =
+    Cp437Text(" Vyhladávanie    Písanie    Gramatika        Jazyk    pohyb           Exit ");
+const std::string Arrows = "\x18\x19\x1b\x1a";
+
+const std::string LanguageBox[] = {
+    Cp437Text("╔══ Jazyk ══╗"),
+    Cp437Text("║           ║"),
+    Cp437Text("╚═══════════╝"),
+};
+const std::string SearchBox[] = {
+    Cp437Text("╔══════ Vyhladanie ═════╗"),
+    Cp437Text("║                       ║"),
+    Cp437Text("╚═══════════════════════╝"),
+};
+
+}  // namespace
+
+void Startup(Session& s) {
+  TextConsole& con = s.Console;
+  con.SetTextMode();
+  con.SetColours(15, 1);
+  con.SetFailureHandler([&s](int code) { ReportError(s, code); });
+  con.SetCloseHook([&s] { s.Files.CloseDataFiles(); });
+
+  con.SetHotkeyHandler(EventKey::Down, [&s] { OnCursorDown(s); });
+  con.SetHotkeyHandler(EventKey::Right, [&s] { OnCursorRight(s); });
+  con.SetHotkeyHandler(EventKey::Left, [&s] { OnCursorLeft(s); });
+  con.SetHotkeyHandler(EventKey::Up, [&s] { OnCursorUp(s); });
+  con.SetHotkeyHandler(EventKey::F10, [&s] { ConfirmQuit(s); });
+  con.SetHotkeyHandler(EventKey::F1, [&s] { ShowNoHelp(s); });
+  for (EventKey key :
+       {EventKey::Down, EventKey::Right, EventKey::Left, EventKey::Up, EventKey::F10, EventKey::F1})
+    con.EnableHotkey(key);
+
+  con.HideKeyLine();
+  con.ClearScreen();
+  s.Files.OpenDataFiles();
+  s.LanguageNumber = 3;
+  ShowTitle(s);
+  s.LanguageName = " Slovensky ";
+  s.LanguageLetter = "s";
+  DrawMainScreen(s);
+  s.BrowsePosition = 1;
+  MainLoop(s);
+}
+
+void ShowTitle(Session& s) {
+  TextConsole& con = s.Console;
+  con.ClearScreen();
+  con.SetColours(7, 1);
+  con.MoveCursor(5, 1);
+  for (const char* line :
+       {" Nederlands-Duits-Slowaaks-Engels woordenboek",
+        " Niederländisch-Deutsch-Slowakisch-Englisch Wörterbuch",
+        " Holandsko-Nemecko-Slovensko-Anglicky slovnik", " Dutch-German-Slovak-English dictonary"}) {
+    con.WriteText(Cp437Text(line));
+    con.EndLine();
+  }
+  con.MoveCursor(21, 1);
+  con.WriteText("Ak najdete v slovniku chyby, alebo vam niektore slova chybaju (a viete ich ");
+  con.EndLine();
+  con.WriteText("aspon v 2 jazykoch, oznamte nam to.");
+  con.EndLine();
+  con.MoveCursor(24, 60);
+  con.WriteText("Verbina v 1.50 ");
+  con.EndLine();
+
+  std::int64_t start = con.NowMicros();
+  for (int poll = 1; poll <= TitlePolls; ++poll) {
+    con.WaitForInput(start + poll * TitlePollMicros);
+    if (!con.ReadKey().empty()) break;
+  }
+  con.ReadKey();
+}
+
+void DrawMainScreen(Session& s) {
+  TextConsole& con = s.Console;
+  con.ClearScreen();
+  con.SetColours(15, 1);
+  con.ClearScreen();
+
+  con.MoveCursor(25, 2);
+  con.SetColours(3, 1);
+  con.WriteText(MenuBar);
+  con.EndLine();
+
+  con.MoveCursor(24, 1);
+  con.SetColours(1, 1);
+  con.WriteText(std::string(80, ' '));
+  con.EndLine();
+
+  con.SetColours(12, 1);
+  struct Mark {
+    int col;
+    std::string text;
+  };
+  for (const Mark& mark :
+       {Mark{3, "V"}, Mark{30, "G"}, Mark{42, "HNSA J"}, Mark{68, "F10 E"}, Mark{62, Arrows}}) {
+    con.MoveCursor(25, mark.col);
+    con.WriteText(mark.text);
+    con.EndLine();
+  }
+
+  con.SetColours(6, 7);
+  for (int i = 0; i < 3; ++i) {
+    con.MoveCursor(2 + i, 3);
+    con.WriteText(LanguageBox[i]);
+    con.EndLine();
+  }
+  for (int i = 0; i < 3; ++i) {
+    con.MoveCursor(2 + i, 38);
+    con.WriteText(SearchBox[i]);
+    con.EndLine();
+  }
+  con.MoveCursor(8, 1);
+  con.WriteText(TableTop);
+  con.EndLine();
+  for (int i = 0; i < 5; ++i) {
+    con.WriteText(TableRow);
+    con.EndLine();
+  }
+  con.WriteText(TableBottom);
+  con.EndLine();
+
+  con.SetColours(5, 3);
+  for (int l = 1; l <= 4; ++l) {
+    con.MoveCursor(8, Languages[l].headerColumn);
+    con.WriteText(Languages[l].name);
+  }
+
+  con.MoveCursor(3, 4);
+  con.SetColours(4, 7);
+  con.WriteText(s.LanguageName);
+
+  if (s.LanguageNumber >= 1 && s.LanguageNumber <= 4) {
+    con.MoveCursor(8, Languages[s.LanguageNumber].headerColumn);
+    con.SetColours(3, 5);
+    con.WriteText(s.LanguageName);
+  }
+}
+
+ProgramEnd RunProgram(TextConsole& console, DataFiles& files) {
+  Session s(console, files);
+  try {
+    Startup(s);
+  } catch (const ProgramEnd& end) {
+    files.CloseDataFiles();
+    if (end.status != 0 && end.message.rfind("Error", 0) == 0 && !files.LastFailure().empty())
+      return ProgramEnd{end.status, end.message + ": " + files.LastFailure()};
+    return end;
+  }
+  return ProgramEnd{};  // not reached: the main loop never returns
+}
+
+}  // namespace verbina

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+#include "console/text_console.h"
+#include "store/files.h"
+
+namespace verbina {
+
+enum class CursorKey { None, Move, CycleLanguage };
+
+// The console, the data files and the state that all parts of the program share for one run.
+struct Session {
+  Session(TextConsole& console, DataFiles& files) : Console(console), Files(files) {}
+
+  TextConsole& Console;
+  DataFiles& Files;
+
+  // The current language, held three ways that other parts may change separately.
+  int LanguageNumber = 0;      // 1 Dutch, 2 German, 3 Slovak, 4 English
+  std::string LanguageLetter;  // "h", "n", "s", "a"
+  std::string LanguageName;    // " Holandsky ", " Nemecky ", " Slovensky ", " Anglicky "
+
+  double BrowsePosition = 1;         // index position of the middle table row
+  std::array<long, 5> RowRecords{};  // record numbers of table rows 9 to 13
+  long CurrentRecord() const { return RowRecords[2]; }
+
+  std::string CommandKey;
+  CursorKey CursorKeyPending = CursorKey::None;
+  bool RedrawPending = false;
+
+  std::array<double, 4> IndexPosition{};  // per language, the last position found for CurrentRecord
+  bool PositionGap = false;
+
+  double VerbListPosition = 1;
+
+  bool MainLoopRunning = false;  // until then a failure ends the program after its report
+
+  double& RecordCount() { return Files.RecordCount; }
+};
+
+}  // namespace verbina

@@ -1,0 +1,361 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/scripted_backend.h"
+#include "console/text_console.h"
+
+namespace verbina {
+namespace {
+
+struct Failed {
+  int code;
+};
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  ConsoleTest() : con(backend) {
+    con.SetTextMode();
+    con.HideKeyLine();
+  }
+
+  // Writes a letter per row so that scrolling shows.
+  void LabelRows() {
+    for (int row = 1; row <= 24; ++row) {
+      con.MoveCursor(row, 1);
+      con.WriteText(std::string(1, static_cast<char>('A' + row - 1)));
+    }
+  }
+  char RowLabel(int row) const { return static_cast<char>(con.screen().at(row, 1).ch); }
+
+  ScriptedBackend backend;
+  TextConsole con;
+};
+
+TEST_F(ConsoleTest, EightyCharactersFromRow24ThenEndLineScrollTwice) {
+  LabelRows();
+  con.MoveCursor(24, 1);
+  con.WriteText(std::string(80, 'x'));
+  EXPECT_EQ(con.CursorRow(), 24);
+  EXPECT_EQ(con.CursorCol(), 1);
+  con.EndLine();
+  EXPECT_EQ(RowLabel(1), 'C');  // rows A and B scrolled off
+  EXPECT_EQ(con.screen().Row(22), std::string(80, 'x'));
+  EXPECT_EQ(con.screen().Row(23), std::string(80, ' '));
+  EXPECT_EQ(con.screen().Row(24), std::string(80, ' '));
+}
+
+TEST_F(ConsoleTest, LineEndOnRow25ScrollsRows1To24AndKeepsRow25) {
+  LabelRows();
+  con.MoveCursor(25, 1);
+  con.WriteText("menu");
+  con.EndLine();
+  EXPECT_EQ(con.CursorRow(), 24);
+  EXPECT_EQ(con.CursorCol(), 1);
+  EXPECT_EQ(RowLabel(1), 'B');
+  EXPECT_EQ(RowLabel(23), 'X');
+  EXPECT_EQ(con.screen().Row(25, 1, 4), "menu");
+}
+
+TEST_F(ConsoleTest, WrapAfterColumn80GoesToNextRowAndScrollUsesCurrentColours) {
+  con.SetColours(14, 4);
+  con.MoveCursor(3, 79);
+  con.WriteText("abc");
+  EXPECT_EQ(con.screen().at(4, 1).ch, 'c');
+  EXPECT_EQ(con.CursorRow(), 4);
+  EXPECT_EQ(con.CursorCol(), 2);
+  con.MoveCursor(24, 1);
+  con.EndLine();
+  EXPECT_EQ(con.screen().at(24, 40).bg, 4);
+  EXPECT_EQ(con.screen().at(24, 40).fg, 14);
+}
+
+TEST_F(ConsoleTest, WriteNumberFormat) {
+  struct Case {
+    long long n;
+    std::string text;
+  };
+  for (const Case& c : {Case{63, " 63 "}, Case{0, " 0 "}, Case{-7, "-7 "}, Case{1234567, " 1234567 "}}) {
+    con.MoveCursor(1, 1);
+    con.WriteText(std::string(20, '.'));
+    con.MoveCursor(1, 1);
+    con.WriteNumber(c.n);
+    EXPECT_EQ(con.screen().Row(1, 1, static_cast<int>(c.text.size())), c.text) << c.n;
+    EXPECT_EQ(con.CursorCol(), 1 + static_cast<int>(c.text.size()));
+  }
+  // A number that does not fit into the rest of the row starts on the next one.
+  con.MoveCursor(5, 78);
+  con.WriteNumber(123);
+  EXPECT_EQ(con.screen().Row(6, 1, 5), " 123 ");
+  EXPECT_EQ(con.screen().Row(5, 78, 80), "   ");
+}
+
+TEST_F(ConsoleTest, PrintZones) {
+  struct Case {
+    int from;
+    int row;
+    int col;
+  };
+  // From column 1 (nothing written yet), 4, 15, 56 and 57: the next zone start, or a line end at 71.
+  for (const Case& c : {Case{1, 2, 15}, Case{4, 2, 15}, Case{15, 2, 29}, Case{56, 2, 57}, Case{57, 3, 1}}) {
+    con.MoveCursor(2, c.from);
+    con.NextZone();
+    EXPECT_EQ(con.CursorRow(), c.row) << c.from;
+    EXPECT_EQ(con.CursorCol(), c.col) << c.from;
+  }
+  con.MoveCursor(10, 1);
+  con.WriteNumber(3);
+  con.NextZone();
+  EXPECT_EQ(con.CursorCol(), 15);
+}
+
+TEST_F(ConsoleTest, ClearScreenAndKeyLine) {
+  ScriptedBackend b;
+  TextConsole fresh(b);
+  fresh.SetTextMode();
+  fresh.SetColours(15, 1);
+  // While the key line is shown, row 25 is out of reach.
+  EXPECT_THROW(
+      {
+        fresh.SetFailureHandler([](int code) { throw Failed{code}; });
+        fresh.MoveCursor(25, 1);
+      },
+      Failed);
+  fresh.ClearScreen();
+  EXPECT_EQ(fresh.screen().at(24, 1).bg, 1);
+  EXPECT_EQ(fresh.screen().at(25, 1).bg, 0);
+  fresh.HideKeyLine();
+  EXPECT_EQ(fresh.screen().at(25, 1).bg, 1);
+  fresh.SetColours(7, 4);
+  fresh.ClearScreen();
+  EXPECT_EQ(fresh.screen().at(25, 80).bg, 4);
+  EXPECT_EQ(fresh.CursorRow(), 1);
+  EXPECT_EQ(fresh.CursorCol(), 1);
+}
+
+TEST_F(ConsoleTest, BadArgumentsFailWithCode5AndChangeNothing) {
+  struct Case {
+    int row, col, fg, bg;
+  };
+  for (const Case& c : {Case{0, 1, 4, 7}, Case{1, 81, 4, 7}, Case{26, 1, 4, 7}, Case{1, 1, 32, 7},
+                        Case{1, 1, -1, 7}, Case{1, 1, 4, 16}}) {
+    ScriptedBackend b;
+    TextConsole fresh(b);
+    fresh.SetTextMode();
+    fresh.HideKeyLine();
+    int reported = 0;
+    fresh.SetFailureHandler([&reported](int code) {
+      reported = code;
+      throw Failed{code};
+    });
+    fresh.MoveCursor(2, 3);
+    EXPECT_THROW(
+        {
+          fresh.SetColours(c.fg, c.bg);
+          fresh.MoveCursor(c.row, c.col);
+        },
+        Failed);
+    EXPECT_EQ(reported, 5);
+    EXPECT_EQ(fresh.CursorRow(), 2);
+    EXPECT_EQ(fresh.CursorCol(), 3);
+    EXPECT_EQ(fresh.Foreground(), c.fg == 4 && c.bg == 7 ? 4 : 7);
+  }
+}
+
+TEST_F(ConsoleTest, SecondFailureEndsWithFatalReport) {
+  bool closed = false;
+  con.SetCloseHook([&closed] { closed = true; });
+  con.SetFailureHandler([](int code) { throw Failed{code}; });
+  EXPECT_THROW(con.SetColours(32, 1), Failed);
+  EXPECT_TRUE(con.FailureEngaged());
+  con.MoveCursor(10, 1);
+  try {
+    con.SetColours(1, 16);
+    FAIL() << "no fatal report";
+  } catch (const ProgramEnd& end) {
+    EXPECT_NE(end.status, 0);
+  }
+  EXPECT_TRUE(closed);
+  EXPECT_EQ(con.screen().Row(11, 1, 10), "Error 5   ");
+  EXPECT_EQ(con.screen().at(11, 1).fg, 7);
+  EXPECT_EQ(con.screen().at(11, 1).bg, 0);
+}
+
+TEST_F(ConsoleTest, LineEditor) {
+  struct Case {
+    std::string typed;
+    std::string line;
+  };
+  const Case cases[] = {
+      {"abc\r", "abc"},
+      {"ab\bc\r", "ac"},
+      {"\b\bx\r", "x"},  // Backspace on an empty line does nothing
+      {"abc\x1b"
+       "d\r",
+       "d"},  // Esc removes all
+      {"a\x01\x7f"
+       "b\r",
+       "ab"},  // control characters leave no trace
+  };
+  for (const Case& c : cases) {
+    backend.Type(c.typed);
+    con.MoveCursor(5, 1);
+    con.WriteText(std::string(10, ' '));
+    con.MoveCursor(5, 1);
+    EXPECT_EQ(con.ReadLine(), c.line) << c.typed;
+    EXPECT_EQ(con.screen().Row(5, 1, 10), c.line + std::string(10 - c.line.size(), ' ')) << c.typed;
+    EXPECT_EQ(con.CursorRow(), 6);
+    EXPECT_EQ(con.CursorCol(), 1);
+  }
+}
+
+TEST_F(ConsoleTest, LineEditorIgnoresCodesAbove126AndScanCodeKeys) {
+  backend.Press(Key::Char(0x82)).Press(Key::Char(200)).Press(KeyName::F2).Press(KeyName::Home);
+  backend.Press(Key::Char('q', ModAlt)).Type("ok\r");
+  con.MoveCursor(2, 1);
+  EXPECT_EQ(con.ReadLine("? "), "ok");
+  EXPECT_EQ(con.screen().Row(2, 1, 5), "? ok ");
+}
+
+TEST_F(ConsoleTest, LineEditorKeepsFirst255Characters) {
+  std::string typed;
+  for (int i = 0; i < 300; ++i) typed.push_back(static_cast<char>('a' + i % 26));
+  backend.TypeAtOnce(typed + "\r");
+  con.MoveCursor(1, 1);
+  std::string line = con.ReadLine();
+  EXPECT_EQ(line, typed.substr(0, 255));
+}
+
+TEST_F(ConsoleTest, ReadItem) {
+  struct Case {
+    std::string typed;
+    std::string item;
+  };
+  const Case cases[] = {
+      {"  haus\r", "haus"},       {"haus \r", "haus "},   {"a,b\r", "a"},
+      {"\"  x,y\" z\r", "  x,y"}, {"  \"open\r", "open"}, {"\r", ""},
+  };
+  for (const Case& c : cases) {
+    backend.Type(c.typed);
+    con.MoveCursor(3, 1);
+    EXPECT_EQ(con.ReadItem(), c.item) << c.typed;
+  }
+}
+
+TEST_F(ConsoleTest, ReadNumbers) {
+  struct Case {
+    std::string typed;
+    std::vector<double> numbers;
+  };
+  const Case cases[] = {
+      {"12\r", {12, 0}},   {" -3.5 , 7\r", {-3.5, 7}}, {"abc\r", {0, 0}},
+      {"4x\r", {4, 0}},    {".5,2\r", {0.5, 2}},       {"\r", {0, 0}},
+      {"+8,,9\r", {8, 0}},
+  };
+  for (const Case& c : cases) {
+    backend.Type(c.typed);
+    con.MoveCursor(3, 1);
+    EXPECT_EQ(con.ReadNumbers(2), c.numbers) << c.typed;
+  }
+}
+
+TEST_F(ConsoleTest, EventKeysAreTakenOutOfTheKeyStream) {
+  int f1 = 0;
+  con.SetHotkeyHandler(EventKey::F1, [&f1] { ++f1; });
+  con.EnableHotkey(EventKey::F1);
+  backend.Press(KeyName::F1, ModShift).Type("a");
+  con.WaitForInput();
+  EXPECT_FALSE(con.KeyWaiting());  // the event was served, nothing typed yet
+  EXPECT_EQ(f1, 1);
+  con.WaitUntilKeyWaiting();
+  EXPECT_EQ(con.ReadKey(), "a");
+  EXPECT_EQ(con.ReadKey(), "");
+}
+
+TEST_F(ConsoleTest, KeysThatAreNotEnabledEventsReachReadKey) {
+  con.SetHotkeyHandler(EventKey::F1, [] { FAIL(); });
+  backend.Press(KeyName::F1).Press(KeyName::F2).Type("\r");
+  std::vector<std::string> keys;
+  for (int i = 0; i < 3; ++i) {
+    con.WaitUntilKeyWaiting();
+    keys.push_back(con.ReadKey());
+  }
+  EXPECT_EQ(keys, (std::vector<std::string>{std::string("\0;", 2), std::string("\0<", 2), "\r"}));
+}
+
+TEST_F(ConsoleTest, HotkeyPressedWhileTypingRunsAfterEnter) {
+  std::vector<std::string> log;
+  con.SetHotkeyHandler(EventKey::F1, [&log] { log.push_back("F1"); });
+  con.EnableHotkey(EventKey::F1);
+  backend.Type("ab").Press(KeyName::F1).Type("c\r");
+  con.MoveCursor(1, 1);
+  log.push_back(con.ReadLine());
+  con.EndLine();
+  EXPECT_EQ(log, (std::vector<std::string>{"abc", "F1"}));
+}
+
+TEST_F(ConsoleTest, HandlerIsHeldWhileItRunsOtherEventsCutIn) {
+  std::vector<std::string> log;
+  con.SetHotkeyHandler(EventKey::F10, [this, &log] {
+    log.push_back("F10 asks");
+    con.WaitUntilKeyWaiting();
+    log.push_back("F10 got " + con.ReadKey());
+  });
+  con.SetHotkeyHandler(EventKey::F1, [&log] { log.push_back("F1"); });
+  con.EnableHotkey(EventKey::F10);
+  con.EnableHotkey(EventKey::F1);
+  // F10, then at its question F10 again, F1, and "n": the second F10 asks again after the first returns.
+  backend.Press(KeyName::F10).Press(KeyName::F10).Press(KeyName::F1).Type("n").Type("y");
+  con.WaitForInput();
+  con.KeyWaiting();
+  EXPECT_EQ(log, (std::vector<std::string>{"F10 asks", "F1", "F10 got n", "F10 asks", "F10 got y"}));
+}
+
+TEST_F(ConsoleTest, HotkeyDuringWorkIsServedAtTheNextStep) {
+  int downs = 0;
+  con.SetHotkeyHandler(EventKey::Down, [&downs] { ++downs; });
+  con.EnableHotkey(EventKey::Down);
+  backend.PressAfterSteps(Key::Named(KeyName::Down, ModCtrl), 3);
+  con.WriteText("1");
+  con.WriteText("2");
+  EXPECT_EQ(downs, 0);
+  con.WriteText("3");
+  EXPECT_EQ(downs, 1);
+  {
+    TextConsole::EventHold hold(con);
+    backend.PressAfterSteps(Key::Named(KeyName::Down), 1);
+    con.WriteText("4");
+    con.WriteText("5");
+    EXPECT_EQ(downs, 1);
+  }
+  con.WriteText("6");
+  EXPECT_EQ(downs, 2);
+}
+
+TEST_F(ConsoleTest, PauseWaitsAndServesHotkeysKeepingTypedKeys) {
+  int f1 = 0;
+  con.SetHotkeyHandler(EventKey::F1, [&f1] { ++f1; });
+  con.EnableHotkey(EventKey::F1);
+  backend.Press(KeyName::F1).Type("x");
+  std::int64_t before = con.NowMicros();
+  con.Pause(0.4);
+  EXPECT_GE(con.NowMicros() - before, 400'000);
+  EXPECT_EQ(f1, 1);
+  EXPECT_EQ(con.ReadKey(), "x");
+}
+
+TEST_F(ConsoleTest, MicroTimerCountsSinceRestart) {
+  con.RestartMicroTimer();
+  con.Pause(0.25);
+  long long elapsed = con.ReadMicroTimer();
+  EXPECT_GE(elapsed, 250'000);
+  EXPECT_LT(elapsed, 260'000);
+}
+
+TEST_F(ConsoleTest, ScriptEndsWhenTheProgramWaitsWithNothingLeft) {
+  EXPECT_THROW(con.WaitUntilKeyWaiting(), ScriptedBackend::ScriptEnded);
+}
+
+}  // namespace
+}  // namespace verbina

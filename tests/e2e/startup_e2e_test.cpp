@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <filesystem>
+
+#include "e2e/tmux_session.h"
+
+namespace verbina::e2e {
+namespace {
+
+constexpr std::array<const char*, 11> DataFileNames = {
+    "hol.ned", "nem.ned", "slo.ned", "ang.ned", "hol.abc", "nem.abc",
+    "slo.abc", "ang.abc", "hol.grm", "nem.grm", "ang.grm",
+};
+
+TEST(StartupE2E, EmptyFolderShowsTitleThenMainScreenAndQuitsCleanly) {
+  TmuxSession session;
+  session.Start();
+
+  WaitResult title = session.WaitUntil([](const ScreenShot& s) {
+    return s.RowContains(4, " Nederlands-Duits-Slowaaks-Engels woordenboek") &&
+           s.TextAt(23, 60, "Verbina v 1.50");
+  });
+  ASSERT_TRUE(title) << title.screen;
+
+  session.Type(" ");
+  WaitResult main = session.WaitUntil([](const ScreenShot& s) {
+    return s.RowContains(25, "Vyhladávanie") && s.RowContains(8, "Holandsky") &&
+           s.RowContains(8, "Slovensky") && s.RowContains(3, "Slovensky");
+  });
+  ASSERT_TRUE(main) << main.screen;
+
+  session.Type("q");
+  WaitResult confirm = session.WaitForRowContaining(1, "Skutocne chces koncit (a/n) ?");
+  ASSERT_TRUE(confirm) << confirm.screen;
+
+  session.Type("a");
+  std::optional<int> status = session.WaitForExit();
+  ASSERT_TRUE(status.has_value()) << "still running:" << session.Screen();
+  EXPECT_EQ(*status, 0) << session.Screen();
+
+  for (const char* name : DataFileNames) {
+    SCOPED_TRACE(name);
+    ASSERT_TRUE(session.Exists(name));
+    EXPECT_EQ(std::filesystem::file_size(session.Path(name)), 0u);
+  }
+}
+
+TEST(StartupE2E, RefusesToRunWithoutATerminal) {
+  TmuxSession folder;  // only for its temporary directory; nothing is started
+  ProcessOptions options;
+  options.directory = folder.Directory();
+  ProcessResult r = RunProcess({VERBINA_BINARY}, options);
+  EXPECT_NE(r.status, 0);
+  EXPECT_FALSE(r.err.empty());
+}
+
+}  // namespace
+}  // namespace verbina::e2e

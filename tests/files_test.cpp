@@ -1,0 +1,463 @@
+#include "store/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace verbina {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Failed {
+  int code;
+};
+
+class FakeHooks : public StepHooks {
+ public:
+  void Step() override { ++steps; }
+  [[noreturn]] void Fail(int code) override { throw Failed{code}; }
+  int steps = 0;
+};
+
+// The failure code an action ends with, or 0 when it succeeds.
+int CodeOf(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const Failed& failed) {
+    return failed.code;
+  }
+  return 0;
+}
+
+std::string Zeros(std::size_t count) { return std::string(count, '\0'); }
+
+class DataFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/verbina_files_XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
+
+  void WriteBytes(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  }
+
+  std::string ReadBytes(const std::string& name) const {
+    std::ifstream in(PathOf(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+
+  std::string dir_;
+  FakeHooks hooks_;
+};
+
+using DataFilesDeathTest = DataFilesTest;
+
+const std::vector<std::string> AllNames = {"hol.ned", "nem.ned", "slo.ned", "ang.ned", "hol.abc", "nem.abc",
+                                           "slo.abc", "ang.abc", "hol.grm", "nem.grm", "ang.grm"};
+
+TEST_F(DataFilesTest, OpenCreatesMissingFilesEmpty) {
+  DataFiles files(hooks_, dir_);
+  files.OpenDataFiles();
+  EXPECT_EQ(hooks_.steps, 1);
+  for (int file = 1; file <= DataFileCount; ++file) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(files.FileName(file), AllNames[static_cast<std::size_t>(file - 1)]);
+    EXPECT_TRUE(files.IsOpen(file));
+    ASSERT_TRUE(fs::exists(PathOf(AllNames[static_cast<std::size_t>(file - 1)])));
+    EXPECT_EQ(fs::file_size(PathOf(AllNames[static_cast<std::size_t>(file - 1)])), 0u);
+  }
+  EXPECT_EQ(files.RecordCount, 0.0);
+  EXPECT_EQ(files.VerbCount, (std::array<long, 3>{0, 0, 0}));
+  EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator())),
+            AllNames.size());
+}
+
+TEST_F(DataFilesTest, CountsRecordsAndWholeVerbRecords) {
+  WriteBytes("hol.ned", std::string(205, 'x'));
+  WriteBytes("hol.grm", std::string(40000, 'v'));  // beyond 16-bit record arithmetic
+  WriteBytes("nem.grm", std::string(100, 'v'));
+  WriteBytes("ang.grm", std::string(95, 'v'));
+  DataFiles files(hooks_, dir_);
+  files.OpenDataFiles();
+  EXPECT_DOUBLE_EQ(files.RecordCount, 10.25);
+  EXPECT_EQ(files.VerbCountOf(HolGrm), 833);
+  EXPECT_EQ(files.VerbCountOf(NemGrm), 2);
+  EXPECT_EQ(files.VerbCountOf(AngGrm), 3);
+  EXPECT_EQ(fs::file_size(PathOf("hol.ned")), 205u);  // existing contents are kept
+
+  struct Case {
+    std::size_t size;
+    long verbs;
+  };
+  for (Case c : {Case{100, 2}, Case{47, 0}, Case{48, 1}, Case{96, 2}}) {
+    SCOPED_TRACE(c.size);
+    files.CloseDataFiles();
+    fs::resize_file(PathOf("hol.grm"), c.size);
+    files.OpenDataFiles();
+    EXPECT_EQ(files.VerbCountOf(HolGrm), c.verbs);
+  }
+}
+
+TEST_F(DataFilesTest, OpenFailureLeavesEarlierFilesOpenAndCountsUnset) {
+  WriteBytes("hol.ned", std::string(205, 'x'));
+  fs::create_directory(PathOf("slo.ned"));  // EISDIR, even for root
+  DataFiles files(hooks_, dir_);
+  EXPECT_EQ(CodeOf([&] { files.OpenDataFiles(); }), AccessDenied);
+  EXPECT_EQ(files.LastFailure(), "slo.ned: Is a directory");
+  EXPECT_TRUE(files.IsOpen(HolNed));
+  EXPECT_TRUE(files.IsOpen(NemNed));
+  for (int file = SloNed; file <= DataFileCount; ++file) {
+    SCOPED_TRACE(file);
+    EXPECT_FALSE(files.IsOpen(file));
+    if (file > SloNed) {
+      EXPECT_FALSE(fs::exists(PathOf(AllNames[static_cast<std::size_t>(file - 1)])));
+    }
+  }
+  EXPECT_EQ(files.RecordCount, 0.0);
+}
+
+TEST_F(DataFilesTest, ReadOnlyFileIsAccessDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permissions do not stop root";
+  WriteBytes("hol.abc", "");
+  fs::permissions(PathOf("hol.abc"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  DataFiles files(hooks_, dir_);
+  EXPECT_EQ(CodeOf([&] { files.OpenDataFiles(); }), AccessDenied);
+  EXPECT_EQ(files.LastFailure(), "hol.abc: Permission denied");
+  EXPECT_TRUE(files.IsOpen(AngNed));
+  EXPECT_FALSE(files.IsOpen(HolAbc));
+}
+
+TEST_F(DataFilesDeathTest, TooManyOpenFiles) {
+  EXPECT_EXIT(
+      {
+        FakeHooks hooks;
+        DataFiles files(hooks, dir_);
+        // A first open while descriptors are plenty (sanitizer checks need some of their own).
+        files.OpenDataFiles();
+        files.CloseDataFiles();
+        int lowest = ::dup(STDERR_FILENO);
+        ::close(lowest);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = static_cast<rlim_t>(lowest + 3);
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+        int code = CodeOf([&] { files.OpenDataFiles(); });
+        int opened = 0;
+        while (opened < DataFileCount && files.IsOpen(opened + 1)) ++opened;
+        bool consistent = opened >= 1 && opened < DataFileCount;
+        for (int file = opened + 1; file <= DataFileCount; ++file)
+          consistent = consistent && !files.IsOpen(file);
+        ::_exit(consistent ? code : 1);
+      },
+      ::testing::ExitedWithCode(TooManyFiles), "");
+}
+
+TEST_F(DataFilesTest, FailedWriteIsFileSystemFailure) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  fs::create_symlink("/dev/full", PathOf("ang.abc"));
+  DataFiles files(hooks_, dir_);
+  files.OpenDataFiles();
+  files.SetField(AngAbc, 1, "word");
+  EXPECT_EQ(CodeOf([&] { files.WriteRecord(AngAbc, 1); }), FileSystemFailure);
+  EXPECT_EQ(files.LastFailure(), "ang.abc, record 1: No space left on device");
+}
+
+TEST(DataFilesErrors, MapsSystemErrorsToFailureCodes) {
+  struct Case {
+    int error;
+    int code;
+  };
+  for (Case c : {Case{EACCES, 75}, Case{EPERM, 75}, Case{EROFS, 75}, Case{ETXTBSY, 75}, Case{EISDIR, 75},
+                 Case{EMFILE, 67}, Case{ENFILE, 67}, Case{ENOMEM, 7}, Case{ENOSPC, 51}, Case{EIO, 51},
+                 Case{EFBIG, 51}, Case{ENOENT, 51}, Case{0, 51}}) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(DataFiles::FailureCode(c.error), c.code);
+  }
+}
+
+TEST_F(DataFilesTest, BytesPastTheEndReadAsZero) {
+  WriteBytes("hol.ned", std::string(40, 'w'));
+  WriteBytes("hol.abc", "first               00001second              00002");
+  DataFiles files(hooks_, dir_);
+  files.OpenDataFiles();
+  ASSERT_EQ(files.RecordCount, 2.0);
+
+  files.ReadRecord(HolAbc, 1);
+  EXPECT_EQ(files.Field(HolAbc, 1), "first               ");
+  files.ReadRecord(HolAbc, files.RecordCount + 1);
+  EXPECT_EQ(files.Field(HolAbc, 1), Zeros(20));
+  EXPECT_EQ(files.Field(HolAbc, 2), Zeros(5));
+  EXPECT_EQ(DataFiles::NumberFieldValue(files.Field(HolAbc, 2)), 0);
+
+  files.ReadRecord(HolAbc, 2);
+  files.ReadRecord(HolAbc, 1000);
+  EXPECT_EQ(files.Field(HolAbc, 1) + files.Field(HolAbc, 2), Zeros(25));
+}
+
+TEST_F(DataFilesTest, ShortLastRecordReadsItsBytesThenZeros) {
+  WriteBytes("hol.abc", std::string(50, 'a') + "0123456789");
+  DataFiles files(hooks_, dir_);
+  files.OpenDataFiles();
+  files.ReadRecord(HolAbc, 3);
+  EXPECT_EQ(files.Field(HolAbc, 1), "0123456789" + Zeros(10));
+  EXPECT_EQ(files.Field(HolAbc, 2), Zeros(5));
+}
+
+TEST_F(DataFilesTest, FieldsAreCutOrBlankPadded) {
+  DataFiles files(hooks_, dir_);
+  files.OpenDataFiles();
+  files.SetField(HolNed, 1, "huis");
+  EXPECT_EQ(files.Field(HolNed, 1), "huis                ");
+  files.WriteRecord(HolNed, 1);
+  files.SetField(HolNed, 1, "abcdefghijklmnopqrstuvwxy");
+  EXPECT_EQ(files.Field(HolNed, 1), "abcdefghijklmnopqrst");
+  files.WriteRecord(HolNed, 2);
+  files.SetField(HolNed, 1, "xy");  // a shorter text replaces all of a longer one
+  files.WriteRecord(HolNed, 3);
+  EXPECT_EQ(ReadBytes("hol.ned"), "huis                abcdefghijklmnopqrstxy                  ");
+}
+
+TEST_F(DataFilesTest, VerbFieldsLieInRecordOrder) {
+  struct Case {
+    int file;
+    std::string name;
+    std::vector<int> widths;
+  };
+  const std::vector<Case> cases = {
+      {HolNed, "hol.ned", {20}},
+      {AngAbc, "ang.abc", {20, 5}},
+      {HolGrm, "hol.grm", {12, 12, 12, 12}},
+      {NemGrm, "nem.grm", {12, 12, 8, 14}},
+      {AngGrm, "ang.grm", {10, 10, 10}},
+  };
+  DataFiles files(hooks_, dir_);
+  files.OpenDataFiles();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_EQ(files.FieldCount(c.file), static_cast<int>(c.widths.size()));
+    std::string expected;
+    for (int field = 1; field <= files.FieldCount(c.file); ++field) {
+      int width = c.widths[static_cast<std::size_t>(field - 1)];
+      EXPECT_EQ(files.FieldWidth(c.file, field), width);
+      char letter = static_cast<char>('A' + field - 1);
+      files.SetField(c.file, field, std::string(20, letter));
+      expected += std::string(static_cast<std::size_t>(width), letter);
+    }
+    EXPECT_EQ(DataFiles::RecordLength(c.file), static_cast<int>(expected.size()));
+    files.WriteRecord(c.file, 1);
+    EXPECT_EQ(ReadBytes(c.name), expected);
+    std::string viewed;
+    for (int field = 1; field <= files.FieldCount(c.file); ++field) viewed += files.FieldView(c.file, field);
+    EXPECT_EQ(viewed, expected);
+  }
+}
+
+TEST_F(DataFilesTest, NumberFieldRoundTrip) {
+  {
+    DataFiles files(hooks_, dir_);
+    files.OpenDataFiles();
+    files.SetField(SloAbc, 1, "dom");
+    files.SetField(SloAbc, 2, DataFiles::NumberFieldText(12));
+    EXPECT_EQ(files.Field(SloAbc, 2), " 12  ");
+    files.WriteRecord(SloAbc, 1);
+  }
+  EXPECT_EQ(ReadBytes("slo.abc"), "dom                  12  ");
+  DataFiles files(hooks_, dir_);
+  files.OpenDataFiles();
+  files.ReadRecord(SloAbc, 1);
+  EXPECT_EQ(DataFiles::NumberFieldValue(files.Field(SloAbc, 2)), 12);
+}
+
+TEST(DataFilesNumbers, NumberFieldValue) {
+  struct Case {
+    std::string text;
+    long value;
+  };
+  const std::vector<Case> cases = {
+      {" 12  ", 12},
+      {" 12a ", 12},
+      {"12345", 12345},
+      {"00042", 42},
+      {"     ", 0},
+      {Zeros(5), 0},
+      {"", 0},
+      {"\t\n 7 ", 7},
+      {"\r\f\v9", 9},
+      {"1 2", 1},
+      {" -5  ", 0},
+      {"  x12", 0},
+      {std::string("3") + '\0' + "4", 3},
+      {"12345678901234567890", 999999999},
+      {"000000000000000000000000012", 12},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(DataFiles::NumberFieldValue(c.text), c.value);
+  }
+  EXPECT_EQ(DataFiles::NumberFieldText(12), " 12");
+  EXPECT_EQ(DataFiles::NumberFieldText(0), " 0");
+  EXPECT_EQ(DataFiles::NumberFieldText(9999), " 9999");
+}
+
+TEST_F(DataFilesTest, RecordNumbersRoundHalvesUp) {
+  WriteBytes("slo.ned", std::string("one") + std::string(17, ' ') + "two" + std::string(17, ' ') + "three" +
+                            std::string(15, ' ') + "four" + std::string(16, ' '));
+  DataFiles files(hooks_, dir_);
+  files.OpenDataFiles();
+  struct Case {
+    double n;
+    std::string word;
+  };
+  for (Case c : {Case{0.5, "one"}, Case{0.9, "one"}, Case{1.49, "one"}, Case{1.5, "two"}, Case{2.4, "two"},
+                 Case{2.5, "three"}, Case{2.6, "three"}, Case{3.5, "four"}}) {
+    SCOPED_TRACE(c.n);
+    files.ReadRecord(SloNed, c.n);
+    EXPECT_EQ(files.Field(SloNed, 1).substr(0, c.word.size()), c.word);
+  }
+  files.SetField(SloNed, 1, "tri");
+  files.WriteRecord(SloNed, 2.6);
+  EXPECT_EQ(ReadBytes("slo.ned").substr(40, 20), "tri" + std::string(17, ' '));
+  files.SetField(SloNed, 1, "dva");
+  files.WriteRecord(SloNed, 2.4);
+  EXPECT_EQ(ReadBytes("slo.ned").substr(20, 20), "dva" + std::string(17, ' '));
+}
+
+TEST_F(DataFilesTest, BadRecordNumbersFailForReadAndWrite) {
+  DataFiles files(hooks_, dir_);
+  files.OpenDataFiles();
+  const double inf = std::numeric_limits<double>::infinity();
+  // 107374182 × 20 is the last record end within 2^31 − 1 in a word file.
+  for (double n : {0.4, 0.0, -0.5, -1.0, -1e12, std::nan(""), 1e12, inf, -inf, 107374183.0}) {
+    SCOPED_TRACE(n);
+    EXPECT_EQ(CodeOf([&] { files.ReadRecord(HolNed, n); }), BadRecordNumber);
+    EXPECT_EQ(CodeOf([&] { files.WriteRecord(HolNed, n); }), BadRecordNumber);
+  }
+  EXPECT_EQ(fs::file_size(PathOf("hol.ned")), 0u);
+
+  EXPECT_EQ(CodeOf([&] { files.ReadRecord(HolNed, 107374182); }), 0);
+  EXPECT_EQ(files.Field(HolNed, 1), Zeros(20));
+  EXPECT_EQ(CodeOf([&] { files.ReadRecord(HolGrm, 44739242); }), 0);
+  EXPECT_EQ(CodeOf([&] { files.ReadRecord(HolGrm, 44739243); }), BadRecordNumber);
+
+  EXPECT_EQ(CodeOf([&] { files.ReadRecord(SloAbc, 0.4); }), BadRecordNumber);
+  EXPECT_EQ(files.LastFailure(), "slo.abc, record 0");
+}
+
+TEST_F(DataFilesTest, UnopenedOrUnknownFileIsFileSystemFailure) {
+  DataFiles files(hooks_, dir_);
+  EXPECT_EQ(CodeOf([&] { files.ReadRecord(HolNed, 1); }), FileSystemFailure);
+  EXPECT_EQ(files.LastFailure(), "hol.ned: not open");
+  files.OpenDataFiles();
+  for (int file : {0, -1, DataFileCount + 1, 1000}) {
+    SCOPED_TRACE(file);
+    EXPECT_EQ(CodeOf([&] { files.ReadRecord(file, 1); }), FileSystemFailure);
+    EXPECT_EQ(CodeOf([&] { files.WriteRecord(file, 1); }), FileSystemFailure);
+  }
+  files.CloseDataFiles();
+  EXPECT_EQ(CodeOf([&] { files.WriteRecord(AngGrm, 1); }), FileSystemFailure);
+}
+
+TEST_F(DataFilesTest, OutOfRangeFieldsAreEmptyAndIgnored) {
+  DataFiles files(hooks_, dir_);
+  files.SetField(HolAbc, 1, "keep");
+  for (auto [file, field] : {std::pair{0, 1}, {12, 1}, {-3, 1}, {HolAbc, 0}, {HolAbc, 3}, {HolNed, 2}}) {
+    SCOPED_TRACE(file * 100 + field);
+    files.SetField(file, field, "overwrite everything here");
+    EXPECT_EQ(files.Field(file, field), "");
+    EXPECT_EQ(files.FieldView(file, field), "");
+    EXPECT_EQ(files.FieldWidth(file, field), 0);
+  }
+  EXPECT_EQ(files.Field(HolAbc, 1), "keep                ");
+  EXPECT_EQ(files.FieldCount(0), 0);
+  EXPECT_EQ(files.FieldCount(12), 0);
+  EXPECT_EQ(DataFiles::FileName(12), "");
+  EXPECT_EQ(DataFiles::RecordLength(0), 0);
+  EXPECT_FALSE(files.IsOpen(12));
+}
+
+TEST_F(DataFilesTest, StepBeforeEveryRecordAccess) {
+  DataFiles files(hooks_, dir_);
+  files.OpenDataFiles();
+  EXPECT_EQ(hooks_.steps, 1);
+  files.WriteRecord(HolNed, 1);
+  EXPECT_EQ(hooks_.steps, 2);
+  files.ReadRecord(HolNed, 1);
+  EXPECT_EQ(hooks_.steps, 3);
+  CodeOf([&] { files.ReadRecord(HolNed, 0); });
+  CodeOf([&] { files.WriteRecord(0, 1); });
+  EXPECT_EQ(hooks_.steps, 5);
+  files.SetField(HolNed, 1, "x");
+  (void)files.Field(HolNed, 1);
+  files.CloseDataFiles();
+  EXPECT_EQ(hooks_.steps, 5);
+}
+
+TEST_F(DataFilesTest, WritePastTheEndExtendsAndReadsBack) {
+  {
+    DataFiles files(hooks_, dir_);
+    files.OpenDataFiles();
+    files.SetField(SloAbc, 1, "stol");
+    files.SetField(SloAbc, 2, DataFiles::NumberFieldText(7));
+    files.SetField(SloNed, 1, "other buffer");
+    files.WriteRecord(SloAbc, 5);
+    files.WriteRecord(SloAbc, 6);  // the buffer keeps its contents
+    EXPECT_EQ(fs::file_size(PathOf("slo.abc")), 150u);
+    EXPECT_EQ(ReadBytes("slo.abc").substr(0, 100), Zeros(100));
+    files.CloseDataFiles();
+    files.CloseDataFiles();
+    EXPECT_FALSE(files.IsOpen(SloAbc));
+  }
+  DataFiles files(hooks_, dir_);
+  files.OpenDataFiles();
+  for (double n : {5.0, 6.0}) {
+    SCOPED_TRACE(n);
+    files.ReadRecord(SloAbc, n);
+    EXPECT_EQ(files.Field(SloAbc, 1), "stol                ");
+    EXPECT_EQ(DataFiles::NumberFieldValue(files.Field(SloAbc, 2)), 7);
+  }
+  files.ReadRecord(SloAbc, 1);
+  EXPECT_EQ(files.Field(SloAbc, 1), Zeros(20));
+}
+
+TEST_F(DataFilesTest, ClosingReleasesEveryDescriptor) {
+  auto openCount = [] {
+    return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+  };
+  if (!fs::exists("/proc/self/fd")) GTEST_SKIP() << "no /proc";
+  auto before = openCount();
+  {
+    DataFiles files(hooks_, dir_);
+    files.OpenDataFiles();
+    EXPECT_EQ(openCount(), before + DataFileCount);
+    files.OpenDataFiles();  // opening again does not leak the first descriptors
+    EXPECT_EQ(openCount(), before + DataFileCount);
+    files.CloseDataFiles();
+    EXPECT_EQ(openCount(), before);
+    files.OpenDataFiles();
+  }
+  EXPECT_EQ(openCount(), before);  // the destructor closes
+}
+
+}  // namespace
+}  // namespace verbina

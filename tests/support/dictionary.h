@@ -1,0 +1,57 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/scripted_backend.h"
+#include "console/text_console.h"
+#include "store/files.h"
+
+namespace verbina::testing {
+
+// A fresh directory that is removed with all its files at the end of the test.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::string& path() const { return path_; }
+  std::string File(const std::string& name) const { return path_ + "/" + name; }
+  void Write(const std::string& name, const std::string& bytes) const;
+  std::string Read(const std::string& name) const;
+
+ private:
+  std::string path_;
+};
+
+// One dictionary entry: Dutch, German, Slovak, English (UTF-8; stored as code page 437).
+struct Entry {
+  std::string hol, nem, slo, ang;
+};
+
+// Writes the four word files and four index files (sorted, A to Z folded, stable) of entries.
+void WriteDictionary(const TempDir& dir, const std::vector<Entry>& entries);
+// A word field or index record as stored.
+std::string WordField(const std::string& word);
+std::string IndexRecord(const std::string& word, long record);
+
+// The whole program on a scripted backend in a directory.
+class ProgramRun {
+ public:
+  explicit ProgramRun(const TempDir& dir) : console(backend), files(console, dir.path()) {}
+
+  // Runs until the program ends (the result) or the script is used up (nullopt).
+  std::optional<ProgramEnd> Run();
+
+  const Screen& screen() const { return console.screen(); }
+  std::string Row(int row, int first = 1, int last = Screen::Cols) const;  // as UTF-8
+  std::string Text() const;                                                // the whole screen, for messages
+
+  ScriptedBackend backend;
+  TextConsole console;
+  DataFiles files;
+};
+
+}  // namespace verbina::testing
