@@ -372,6 +372,13 @@ void TextConsole::SetFailureHandler(std::function<void(int)> handler) {
 
 void TextConsole::SetCloseHook(std::function<void()> hook) { closeHook_ = std::move(hook); }
 
+void TextConsole::DetachHandlers() noexcept {
+  for (Hotkey& hotkey : hotkeys_) hotkey = Hotkey{};
+  pendingEvents_.clear();
+  failureHandler_ = nullptr;
+  closeHook_ = nullptr;
+}
+
 void TextConsole::Fail(int code) {
   if (failureEngaged_ || !failureHandler_) FatalReport(code);
   failureEngaged_ = true;

@@ -54,6 +54,8 @@ class TextConsole : public StepHooks {
   void SetFailureHandler(std::function<void(int)> handler);
   // Run by the fatal report to close the data files before the program ends.
   void SetCloseHook(std::function<void()> hook);
+  // Drops every handler and hook (their captures may not outlive the run); no step boundary.
+  void DetachHandlers() noexcept;
 
   // One round of a waiting loop: serves pending hotkeys, then, unless a key is waiting or a
   // hotkey has run since the last such wait, blocks until some key arrives or the clock reaches

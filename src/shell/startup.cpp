@@ -156,6 +156,10 @@ void DrawMainScreen(Session& s) {
 
 ProgramEnd RunProgram(TextConsole& console, DataFiles& files) {
   Session s(console, files);
+  struct Detach {
+    TextConsole& console;
+    ~Detach() { console.DetachHandlers(); }
+  } detach{console};
   try {
     Startup(s);
   } catch (const ProgramEnd& end) {
