@@ -434,7 +434,10 @@ class TmuxSession {
     // small shell here records the exit status: tmux's own pane_dead_status is not reliable (its
     // server at times never reaps the pane's process while clients keep connecting).
     args.insert(args.end(),
-                {"/bin/sh", "-c", "s=$1; shift; \"$@\"; echo $? >\"$s.tmp\"; mv \"$s.tmp\" \"$s\"",
+                {"/bin/sh", "-c",
+                 "s=$1; shift; stty -g >\"$s.stty-before\" 2>/dev/null; \"$@\"; r=$?; "
+                 "stty -g >\"$s.stty-after\" 2>/dev/null; echo $r >\"$s.tmp\"; mv \"$s.tmp\" \"$s\"; "
+                 "exec sleep 3600",
                  "verbina-e2e", ArgEscape(StatusPath())});
     args.insert(args.end(), {"env", "-u", "COLUMNS", "-u", "LINES", "TERM=xterm-256color", "LANG=C.UTF-8",
                              "LC_ALL=C.UTF-8"});
@@ -516,7 +519,7 @@ class TmuxSession {
   }
 
   // True while the program runs (false before Start and after it ended). Once the program ends,
-  // tmux scrolls the screen up one row to write "Pane is dead (...)" on the last row.
+  // The pane then stays open (its shell sleeps), so the terminal state after the end can be read.
   bool Running() const {
     if (!started_ || ExitStatus()) return false;
     ProcessResult r = Tmux({"display-message", "-p", "-t", Target(), "#{pane_dead}"});
@@ -530,6 +533,39 @@ class TmuxSession {
     if (!(in >> status)) return std::nullopt;
     return status;
   }
+  // After the program ended: the terminal modes are those from before it started, the alternate
+  // screen is left and the cursor is visible. Says what differs, empty when all is restored.
+  std::string TerminalRestoreProblems() const {
+    std::string problems;
+    auto slurp = [](const std::string& path) {
+      std::ifstream in(path);
+      std::stringstream text;
+      text << in.rdbuf();
+      return text.str();
+    };
+    std::string before = slurp(StatusPath() + ".stty-before"), after = slurp(StatusPath() + ".stty-after");
+    if (before.empty() || before != after) problems += "terminal modes differ: '" + before + "' / '" + after + "'; ";
+    // tmux may still be reading the program's last output when its status is written.
+    std::string flags;
+    auto deadline = std::chrono::steady_clock::now() + DefaultTimeout;
+    do {
+      flags = Trim(Tmux({"display-message", "-p", "-t", Target(), "#{alternate_on} #{cursor_flag}"}).out);
+      if (flags == "0 1") break;
+      std::this_thread::sleep_for(PollInterval);
+    } while (std::chrono::steady_clock::now() < deadline);
+    if (flags != "0 1") problems += "alternate screen / cursor flags: " + flags;
+    return problems;
+  }
+
+  // The process id of the program while it runs (the pane's shell runs it as its child), or -1.
+  int ProgramPid() const {
+    std::string shell = Trim(Tmux({"display-message", "-p", "-t", Target(), "#{pane_pid}"}).out);
+    std::ifstream in("/proc/" + shell + "/task/" + shell + "/children");
+    int pid = -1;
+    if (!(in >> pid)) return -1;
+    return pid;
+  }
+
   // Waits for the program to end; nullopt when it still runs at the timeout.
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout = DefaultTimeout) const {
     auto deadline = std::chrono::steady_clock::now() + timeout;

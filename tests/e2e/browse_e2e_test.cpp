@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <array>
+#include <string>
+#include <vector>
+
+#include "e2e/tmux_session.h"
+
+namespace verbina::e2e {
+namespace {
+
+// Dutch, German, Slovak, English; plain ASCII, so the files hold the same bytes as the source.
+const std::vector<std::array<std::string, 4>> Entries = {
+    {"huis", "Haus", "dom", "house"},     {"boom", "Baum", "strom", "tree"}, {"kat", "Katze", "macka", "cat"},
+    {"hond", "Hund", "pes", "dog"},       {"appel", "Apfel", "jablko", "apple"},
+    {"water", "Wasser", "voda", "water"}, {"zon", "Sonne", "slnko", "sun"},
+};
+
+std::string Field(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+void WriteDictionary(TmuxSession& session) {
+  const char* words[] = {"hol.ned", "nem.ned", "slo.ned", "ang.ned"};
+  const char* indexes[] = {"hol.abc", "nem.abc", "slo.abc", "ang.abc"};
+  for (std::size_t l = 0; l < 4; ++l) {
+    std::string wordFile, indexFile;
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < Entries.size(); ++i) {
+      wordFile += Field(Entries[i][l], 20);
+      order.push_back(i);
+    }
+    auto key = [l](std::size_t i) {
+      std::string k = Field(Entries[i][l], 20);
+      std::transform(k.begin(), k.end(), k.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
+      return k;
+    };
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    for (std::size_t i : order) indexFile += Field(Entries[i][l], 20) + Field(" " + std::to_string(i + 1), 5);
+    session.WriteFile(words[l], wordFile);
+    session.WriteFile(indexes[l], indexFile);
+  }
+}
+
+// The Slovak word of the table's middle row.
+std::string MiddleSlovak(const ScreenShot& s) {
+  std::string cell = s.Columns(11, 42, 60);
+  return cell.substr(0, cell.find_last_not_of(' ') + 1);
+}
+
+class BrowseE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteDictionary(session);
+    session.Start();
+    ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50"));
+    session.Type(" ");
+    WaitResult main = session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "dom"; });
+    ASSERT_TRUE(main) << main.screen;
+  }
+
+  void QuitAndCheckRestored() {
+    session.Type("q");
+    ASSERT_TRUE(session.WaitForRowContaining(1, "Skutocne chces koncit (a/n) ?"));
+    session.Type("a");
+    std::optional<int> status = session.WaitForExit();
+    ASSERT_TRUE(status) << session.Screen();
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(session.TerminalRestoreProblems(), "");
+  }
+
+  TmuxSession session;
+};
+
+TEST_F(BrowseE2E, BrowseWithTheCursorKeys) {
+  session.Press("Down");
+  ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "jablko"; }));
+  session.Press("Down");
+  WaitResult down = session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "macka"; });
+  ASSERT_TRUE(down) << down.screen;
+  EXPECT_TRUE(down.screen.RowContains(10, "jablko"));
+  session.Press("Up");
+  WaitResult up = session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "jablko"; });
+  ASSERT_TRUE(up) << up.screen;
+  QuitAndCheckRestored();
+}
+
+TEST_F(BrowseE2E, SearchForAWord) {
+  session.Type("v");
+  session.Type("slnko");
+  ASSERT_TRUE(session.WaitForTextAt(3, 40, "slnko"));
+  session.Press("Enter");
+  WaitResult found = session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "slnko"; });
+  ASSERT_TRUE(found) << found.screen;
+  EXPECT_TRUE(found.screen.TextAt(11, 2, "zon"));
+  EXPECT_TRUE(found.screen.TextAt(11, 62, "sun"));
+
+  session.Type("vxyz");
+  session.Press("Enter");
+  WaitResult missed = session.WaitForRowContaining(23, "nenasiel som ...");
+  ASSERT_TRUE(missed) << missed.screen;
+  EXPECT_EQ(MiddleSlovak(missed.screen), "slnko");
+  QuitAndCheckRestored();
+}
+
+TEST_F(BrowseE2E, ChangeTheLanguageKeepingTheEntry) {
+  session.Type("c4");
+  session.Press("Enter");
+  ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "pes"; }));
+  session.Type("h");
+  // Dutch order: appel boom hond huis kat; the entry (hond) stays in the middle.
+  WaitResult dutch = session.WaitUntil([](const ScreenShot& s) {
+    return s.TextAt(3, 5, "Holandsky") && s.TextAt(9, 2, "appel") && s.TextAt(13, 2, "kat");
+  });
+  ASSERT_TRUE(dutch) << dutch.screen;
+  EXPECT_TRUE(dutch.screen.TextAt(11, 2, "hond"));
+  session.Press("Left");  // Dutch to English: apple cat dog house sun
+  WaitResult english = session.WaitUntil([](const ScreenShot& s) {
+    return s.TextAt(3, 5, "Anglicky") && s.TextAt(9, 62, "apple") && s.TextAt(13, 62, "sun");
+  });
+  ASSERT_TRUE(english) << english.screen;
+  EXPECT_TRUE(english.screen.TextAt(11, 62, "dog"));
+  QuitAndCheckRestored();
+}
+
+TEST_F(BrowseE2E, HelpAndDeclinedQuit) {
+  session.Press("F1");
+  ASSERT_TRUE(session.WaitForTextAt(23, 1, "No help available."));
+  session.Press("F10");
+  ASSERT_TRUE(session.WaitForRowContaining(1, "Skutocne chces koncit (a/n) ?"));
+  session.Type("n");
+  WaitResult blank = session.WaitUntil([](const ScreenShot& s) { return s.TrimmedRow(1).empty(); });
+  ASSERT_TRUE(blank) << blank.screen;
+  EXPECT_TRUE(session.Running());
+  QuitAndCheckRestored();
+}
+
+TEST_F(BrowseE2E, TerminationSignalRestoresTheTerminal) {
+  int pid = session.ProgramPid();
+  ASSERT_GT(pid, 0);
+  ASSERT_EQ(::kill(pid, SIGTERM), 0);
+  std::optional<int> status = session.WaitForExit();
+  ASSERT_TRUE(status) << session.Screen();
+  EXPECT_EQ(*status, 128 + SIGTERM);
+  EXPECT_EQ(session.TerminalRestoreProblems(), "");
+}
+
+TEST_F(BrowseE2E, SmallTerminalShowsANoticeUntilItGrows) {
+  session.Tmux({"resize-window", "-t", "=verbina", "-x", "60", "-y", "20"});
+  WaitResult notice = session.WaitUntil([](const ScreenShot& s) { return s.Contains("80x25"); });
+  ASSERT_TRUE(notice) << notice.screen;
+  session.Tmux({"resize-window", "-t", "=verbina", "-x", "80", "-y", "25"});
+  WaitResult back = session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "dom"; });
+  ASSERT_TRUE(back) << back.screen;
+  EXPECT_TRUE(back.screen.RowContains(25, "Vyhladávanie"));
+  QuitAndCheckRestored();
+}
+
+}  // namespace
+}  // namespace verbina::e2e
