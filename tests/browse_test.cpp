@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
+#include "shell/shell.h"
+#include "store/session.h"
 #include "support/dictionary.h"
 
 namespace verbina {
@@ -372,6 +375,48 @@ TEST_F(BrowseTest, DamagedIndexNeverReadsOutsideTheFile) {
   EXPECT_FALSE(end);
   EXPECT_EQ(RowText(11), "|||");  // record 9999 lies past the end of every word file
   EXPECT_NE(run->Text().find("Chyba c. 63 "), std::string::npos) << run->Text();
+}
+
+}  // namespace
+}  // namespace verbina
+
+namespace verbina {
+namespace {
+
+// Counts the record reads and writes of the data files, passing every step on to the console.
+struct CountingHooks : StepHooks {
+  explicit CountingHooks(TextConsole& c) : console(c) {}
+  void Step() override {
+    ++steps;
+    console.Step();
+  }
+  [[noreturn]] void Fail(int code) override {
+    console.Fail(code);
+    std::abort();
+  }
+  TextConsole& console;
+  int steps = 0;
+};
+
+TEST(ResultTable, OnePassReadsAtMost25Records) {
+  testing::TempDir dir;
+  testing::WriteDictionary(dir, Seven);
+  ScriptedBackend backend;
+  TextConsole console(backend);
+  console.SetTextMode();
+  console.HideKeyLine();
+  CountingHooks hooks(console);
+  DataFiles files(hooks, dir.path());
+  files.OpenDataFiles();
+  Session s(console, files);
+  s.LanguageLetter = "s";
+  for (double position : {1.0, 4.0, 7.0}) {
+    s.BrowsePosition = position;
+    hooks.steps = 0;
+    DrawResultTable(s);
+    EXPECT_LE(hooks.steps, 25) << position;
+  }
+  EXPECT_EQ(hooks.steps, 15);  // at the last entry: three rows of one index and four word records
 }
 
 }  // namespace

@@ -13,9 +13,10 @@ namespace {
 
 // Dutch, German, Slovak, English; plain ASCII, so the files hold the same bytes as the source.
 const std::vector<std::array<std::string, 4>> Entries = {
-    {"huis", "Haus", "dom", "house"},     {"boom", "Baum", "strom", "tree"}, {"kat", "Katze", "macka", "cat"},
-    {"hond", "Hund", "pes", "dog"},       {"appel", "Apfel", "jablko", "apple"},
-    {"water", "Wasser", "voda", "water"}, {"zon", "Sonne", "slnko", "sun"},
+    {"huis", "Haus", "dom", "house"},      {"boom", "Baum", "strom", "tree"},
+    {"kat", "Katze", "macka", "cat"},      {"hond", "Hund", "pes", "dog"},
+    {"appel", "Apfel", "jablko", "apple"}, {"water", "Wasser", "voda", "water"},
+    {"zon", "Sonne", "slnko", "sun"},
 };
 
 std::string Field(std::string text, std::size_t width) {
@@ -38,7 +39,8 @@ void WriteDictionary(TmuxSession& session) {
       std::transform(k.begin(), k.end(), k.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
       return k;
     };
-    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
     for (std::size_t i : order) indexFile += Field(Entries[i][l], 20) + Field(" " + std::to_string(i + 1), 5);
     session.WriteFile(words[l], wordFile);
     session.WriteFile(indexes[l], indexFile);

@@ -544,7 +544,8 @@ class TmuxSession {
       return text.str();
     };
     std::string before = slurp(StatusPath() + ".stty-before"), after = slurp(StatusPath() + ".stty-after");
-    if (before.empty() || before != after) problems += "terminal modes differ: '" + before + "' / '" + after + "'; ";
+    if (before.empty() || before != after)
+      problems += "terminal modes differ: '" + before + "' / '" + after + "'; ";
     // tmux may still be reading the program's last output when its status is written.
     std::string flags;
     auto deadline = std::chrono::steady_clock::now() + DefaultTimeout;

@@ -33,10 +33,7 @@ namespace {
 
 constexpr char SmallNotice[] = "Verbina potrebuje terminal 80x25 - zvacsi okno";
 
-constexpr std::int64_t InputCheckMicros = 2'000;  // Poll looks at the terminal this often
-constexpr std::int64_t PresentMicros = 10'000;    // and shows a changed screen this often
-constexpr std::int64_t ClockTargetMicros = 1'000;
-constexpr int MaxStride = 64;
+constexpr std::int64_t PresentMicros = 10'000;  // Poll shows a changed screen this often
 
 // Set by the signal handler; a byte on the self-pipe wakes a blocked poll.
 volatile sig_atomic_t g_endSignal = 0;
@@ -139,8 +136,6 @@ struct TerminalBackend::Impl {
   std::uint64_t presentedVersion = 0;
   bool cursorShown = false;
   std::int64_t lastPresent = 0;
-  std::int64_t lastClock = 0;
-  std::int64_t lastCheck = 0;
 
   std::array<Style, 32 * 16> styles{};
   std::array<short, 16 * 8> pairs{};  // (foreground, background) → colour pair, 0: none yet
@@ -213,7 +208,6 @@ void TerminalBackend::Impl::Start() {
   leaveok(stdscr, TRUE);
   cursorShown = false;
   ApplySize();
-  lastClock = lastCheck = SteadyMicros();
 }
 
 void TerminalBackend::Impl::Stop() {
@@ -451,21 +445,10 @@ void TerminalBackend::Restore() {
 }
 
 void TerminalBackend::Poll(const Screen& screen, std::vector<Key>& out) {
-  if (++calls_ < stride_) return;
-  calls_ = 0;
+  std::int64_t now = 0;
+  if (!pacer_.Due(now)) return;
   Impl& s = *impl_;
   if (!s.active) return;
-  const std::int64_t now = SteadyMicros();
-  // Aim at about one clock reading a millisecond, however fast the steps come.
-  const std::int64_t sinceClock = now - s.lastClock;
-  s.lastClock = now;
-  if (sinceClock > 2 * ClockTargetMicros) {
-    stride_ = std::max(1, stride_ / 2);
-  } else if (sinceClock < ClockTargetMicros / 4) {
-    stride_ = std::min(MaxStride, stride_ * 2);
-  }
-  if (now - s.lastCheck < InputCheckMicros) return;
-  s.lastCheck = now;
   s.Service(screen, out);
   if (!s.shownValid || (screen.version != s.presentedVersion && now - s.lastPresent >= PresentMicros)) {
     s.Present(screen);
@@ -488,7 +471,7 @@ void TerminalBackend::Wait(const Screen& screen, std::int64_t deadlineMicros, st
     s.Service(screen, out);
     s.Present(screen);  // after a resize
   }
-  s.lastCheck = s.lastClock = SteadyMicros();
+  pacer_.Reset(SteadyMicros());
 }
 
 std::int64_t TerminalBackend::NowMicros() { return SteadyMicros(); }

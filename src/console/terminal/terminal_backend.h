@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/poll_pacer.h"
 
 namespace verbina {
 
@@ -33,8 +34,7 @@ class TerminalBackend : public Backend {
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
-  int calls_ = 0;   // Poll calls since the clock was last read
-  int stride_ = 1;  // Poll calls between clock readings, adapted to the pace of the calls
+  PollPacer pacer_;  // when Poll looks at the terminal
 };
 
 }  // namespace verbina

@@ -1,0 +1,134 @@
+// Scans over a 9,999-entry index: the word search that finds nothing and the position search for
+// the last record, against the same number of bare one-record preads.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "console/poll_pacer.h"
+#include "console/scripted_backend.h"
+#include "console/text_console.h"
+#include "store/files.h"
+#include "store/lookup.h"
+#include "store/session.h"
+
+namespace verbina {
+namespace {
+
+constexpr int Entries = 9'999;
+
+// Keys from a script like the test backend, but every step boundary costs what it costs on a
+// terminal: the pacer, and now and then a poll of an input descriptor.
+class BenchBackend : public ScriptedBackend {
+ public:
+  BenchBackend() {
+    if (pipe(fds_) != 0) std::abort();
+  }
+  ~BenchBackend() override {
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+  void Poll(const Screen& screen, std::vector<Key>& out) override {
+    std::int64_t now = 0;
+    if (pacer_.Due(now)) {
+      pollfd p{fds_[0], POLLIN, 0};
+      benchmark::DoNotOptimize(::poll(&p, 1, 0));
+    }
+    ScriptedBackend::Poll(screen, out);
+  }
+
+ private:
+  int fds_[2];
+  PollPacer pacer_;
+};
+
+std::string Padded(std::string text, std::size_t width) {
+  text.resize(width, ' ');
+  return text;
+}
+
+struct Dictionary {
+  Dictionary() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "verbina-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) std::abort();
+    dir = pattern;
+    std::string words, index;
+    for (int i = 1; i <= Entries; ++i) {
+      char word[16];
+      std::snprintf(word, sizeof word, "slovo%05d", i);
+      words += Padded(word, 20);
+      index += Padded(word, 20) + Padded(" " + std::to_string(i), 5);
+    }
+    for (const char* name : {"hol.ned", "nem.ned", "slo.ned", "ang.ned"}) Write(name, words);
+    for (const char* name : {"hol.abc", "nem.abc", "slo.abc", "ang.abc"}) Write(name, index);
+  }
+  ~Dictionary() { std::filesystem::remove_all(dir); }
+  void Write(const char* name, const std::string& bytes) {
+    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  std::string dir;
+};
+
+Dictionary& Shared() {
+  static Dictionary dictionary;
+  return dictionary;
+}
+
+struct Program {
+  Program() : console(backend), files(console, Shared().dir), session(console, files) {
+    console.SetTextMode();
+    console.HideKeyLine();
+    files.OpenDataFiles();
+    session.LanguageLetter = "s";
+    session.LanguageNumber = 3;
+  }
+  BenchBackend backend;
+  TextConsole console;
+  DataFiles files;
+  Session session;
+};
+
+void BM_BarePread(benchmark::State& state) {
+  int fd = open((Shared().dir + "/slo.abc").c_str(), O_RDONLY | O_CLOEXEC);
+  char record[25];
+  for (auto _ : state) {
+    for (int k = 1; k <= Entries; ++k)
+      benchmark::DoNotOptimize(pread(fd, record, sizeof record, static_cast<off_t>(k - 1) * 25));
+  }
+  close(fd);
+  state.SetItemsProcessed(state.iterations() * Entries);
+}
+
+void BM_WordSearchNotFound(benchmark::State& state) {
+  Program p;
+  for (auto _ : state) {
+    p.backend.Type("zzz\r");
+    WordSearch(p.session);
+  }
+  state.SetItemsProcessed(state.iterations() * Entries);
+}
+
+void BM_FindIndexPositionOfLastRecord(benchmark::State& state) {
+  Program p;
+  p.session.RowRecords[2] = Entries;
+  for (auto _ : state) FindIndexPosition(p.session, 3);
+  if (p.session.IndexPosition[2] != Entries) state.SkipWithError("position not found");
+  state.SetItemsProcessed(state.iterations() * Entries);
+}
+
+BENCHMARK(BM_BarePread)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WordSearchNotFound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindIndexPositionOfLastRecord)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace verbina
+
+BENCHMARK_MAIN();
