@@ -165,7 +165,10 @@ TEST_F(ConsoleTest, BadArgumentsFailWithCode5AndChangeNothing) {
 
 TEST_F(ConsoleTest, SecondFailureEndsWithFatalReport) {
   bool closed = false;
-  con.SetCloseHook([&closed] { closed = true; });
+  con.SetCloseHook([&closed] {
+    closed = true;
+    return std::string();
+  });
   con.SetFailureHandler([](int code) { throw Failed{code}; });
   EXPECT_THROW(con.SetColours(32, 1), Failed);
   EXPECT_TRUE(con.FailureEngaged());

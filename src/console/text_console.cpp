@@ -370,7 +370,7 @@ void TextConsole::SetFailureHandler(std::function<void(int)> handler) {
   failureHandler_ = std::move(handler);
 }
 
-void TextConsole::SetCloseHook(std::function<void()> hook) { closeHook_ = std::move(hook); }
+void TextConsole::SetCloseHook(std::function<std::string()> hook) { closeHook_ = std::move(hook); }
 
 void TextConsole::DetachHandlers() noexcept {
   for (Hotkey& hotkey : hotkeys_) hotkey = Hotkey{};
@@ -395,8 +395,10 @@ void TextConsole::FatalReport(int code) {
   std::string number = " " + std::to_string(code) + " ";
   if (screen_.cursorCol + static_cast<int>(number.size()) - 1 > Screen::Cols) LineEnd();
   Write(number);
-  if (closeHook_) closeHook_();
-  throw ProgramEnd{1, "Error " + std::to_string(code)};
+  std::string message = "Error " + std::to_string(code);
+  std::string detail = closeHook_ ? closeHook_() : std::string();
+  if (!detail.empty()) message += ": " + detail;
+  throw ProgramEnd{1, message};
 }
 
 }  // namespace verbina

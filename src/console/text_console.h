@@ -52,8 +52,9 @@ class TextConsole : public StepHooks {
   void SetHotkeyHandler(EventKey key, std::function<void()> handler);
   void EnableHotkey(EventKey key);
   void SetFailureHandler(std::function<void(int)> handler);
-  // Run by the fatal report to close the data files before the program ends.
-  void SetCloseHook(std::function<void()> hook);
+  // Run by the fatal report to close the data files before the program ends; what it returns
+  // (what failed, or nothing) is added to the report's message.
+  void SetCloseHook(std::function<std::string()> hook);
   // Drops every handler and hook (their captures may not outlive the run); no step boundary.
   void DetachHandlers() noexcept;
 
@@ -122,7 +123,7 @@ class TextConsole : public StepHooks {
   std::uint64_t servedBeforeWait_ = 0;
   std::function<void(int)> failureHandler_;
   bool failureEngaged_ = false;
-  std::function<void()> closeHook_;
+  std::function<std::string()> closeHook_;
   std::int64_t timerStart_ = 0;
 };
 

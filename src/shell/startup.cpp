@@ -35,7 +35,10 @@ void Startup(Session& s) {
   con.SetTextMode();
   con.SetColours(15, 1);
   con.SetFailureHandler([&s](int code) { ReportError(s, code); });
-  con.SetCloseHook([&s] { s.Files.CloseDataFiles(); });
+  con.SetCloseHook([&s] {
+    s.Files.CloseDataFiles();
+    return s.Files.LastFailure();
+  });
 
   con.SetHotkeyHandler(EventKey::Down, [&s] { OnCursorDown(s); });
   con.SetHotkeyHandler(EventKey::Right, [&s] { OnCursorRight(s); });
@@ -164,8 +167,6 @@ ProgramEnd RunProgram(TextConsole& console, DataFiles& files) {
     Startup(s);
   } catch (const ProgramEnd& end) {
     files.CloseDataFiles();
-    if (end.status != 0 && end.message.rfind("Error", 0) == 0 && !files.LastFailure().empty())
-      return ProgramEnd{end.status, end.message + ": " + files.LastFailure()};
     return end;
   }
   return ProgramEnd{};  // not reached: the main loop never returns

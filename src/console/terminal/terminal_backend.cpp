@@ -105,12 +105,6 @@ chtype AcsChar(AcsGlyph g) {
   return '?';
 }
 
-std::int64_t SteadyMicros() {
-  return std::chrono::duration_cast<std::chrono::microseconds>(
-             std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 }  // namespace
 
 struct TerminalBackend::Impl {
@@ -272,7 +266,7 @@ void TerminalBackend::Impl::ReadInput(std::vector<Key>& out) {
     if ((p.revents & POLLIN) == 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL)) == 0) return;
     const ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n > 0) {
-      decoder.Feed(buf, static_cast<std::size_t>(n), SteadyMicros(), out);
+      decoder.Feed(buf, static_cast<std::size_t>(n), PollPacer::NowMicros(), out);
       if (static_cast<std::size_t>(n) < sizeof buf) return;
       continue;
     }
@@ -286,7 +280,7 @@ void TerminalBackend::Impl::ReadInput(std::vector<Key>& out) {
 void TerminalBackend::Impl::FlushDecoder(std::vector<Key>& out) {
   const std::int64_t deadline = decoder.Deadline();
   if (deadline < 0) return;
-  const std::int64_t now = SteadyMicros();
+  const std::int64_t now = PollPacer::NowMicros();
   if (now >= deadline) decoder.Flush(now, out);
 }
 
@@ -295,7 +289,7 @@ void TerminalBackend::Impl::Block(std::int64_t untilMicros) {
   timespec timeout{};
   timespec* limit = nullptr;
   if (untilMicros >= 0) {
-    const std::int64_t left = std::max<std::int64_t>(0, untilMicros - SteadyMicros());
+    const std::int64_t left = std::max<std::int64_t>(0, untilMicros - PollPacer::NowMicros());
     timeout.tv_sec = static_cast<time_t>(left / 1'000'000);
     timeout.tv_nsec = static_cast<long>(left % 1'000'000 * 1'000);
     limit = &timeout;
@@ -367,7 +361,7 @@ void TerminalBackend::Impl::Present(const Screen& screen) {
   wnoutrefresh(stdscr);
   doupdate();
   presentedVersion = screen.version;
-  lastPresent = SteadyMicros();
+  lastPresent = PollPacer::NowMicros();
 }
 
 void TerminalBackend::Impl::Draw(int index, const Cell& cell) {
@@ -462,7 +456,7 @@ void TerminalBackend::Wait(const Screen& screen, std::int64_t deadlineMicros, st
   s.Service(screen, out);
   s.Present(screen);
   while (out.size() == before) {
-    if (deadlineMicros >= 0 && SteadyMicros() >= deadlineMicros) break;
+    if (deadlineMicros >= 0 && PollPacer::NowMicros() >= deadlineMicros) break;
     std::int64_t until = deadlineMicros;
     const std::int64_t flushAt = s.decoder.Deadline();
     if (flushAt >= 0 && (until < 0 || flushAt < until)) until = flushAt;
@@ -471,9 +465,9 @@ void TerminalBackend::Wait(const Screen& screen, std::int64_t deadlineMicros, st
     s.Service(screen, out);
     s.Present(screen);  // after a resize
   }
-  pacer_.Reset(SteadyMicros());
+  pacer_.Reset(PollPacer::NowMicros());
 }
 
-std::int64_t TerminalBackend::NowMicros() { return SteadyMicros(); }
+std::int64_t TerminalBackend::NowMicros() { return PollPacer::NowMicros(); }
 
 }  // namespace verbina
