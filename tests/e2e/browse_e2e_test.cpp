@@ -155,9 +155,10 @@ TEST_F(BrowseE2E, SmallTerminalShowsANoticeUntilItGrows) {
   WaitResult notice = session.WaitUntil([](const ScreenShot& s) { return s.Contains("80x25"); });
   ASSERT_TRUE(notice) << notice.screen;
   session.Tmux({"resize-window", "-t", "=verbina", "-x", "80", "-y", "25"});
-  WaitResult back = session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "dom"; });
+  // The repaint reaches tmux in pieces; wait for its last row as well as the table.
+  WaitResult back = session.WaitUntil(
+      [](const ScreenShot& s) { return MiddleSlovak(s) == "dom" && s.RowContains(25, "Vyhladávanie"); });
   ASSERT_TRUE(back) << back.screen;
-  EXPECT_TRUE(back.screen.RowContains(25, "Vyhladávanie"));
   QuitAndCheckRestored();
 }
 
