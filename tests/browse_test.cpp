@@ -268,6 +268,11 @@ TEST_F(BrowseTest, MiddleRowOverflowsOntoTheFrameAndAsksForARedraw) {
   // Space redraws, shows the next entry and moves one further; Down redraws and shows the next.
   Run([](ScriptedBackend& b) { b.Type("c2\r").Press(KeyName::Down); }, entries);
   EXPECT_EQ(Slovak(11), "cc");
+  std::vector<Entry> five = entries;
+  five.push_back({"dd", "dd", "dd", "dd"});
+  five.push_back({"ee", "ee", "ee", "ee"});
+  Run([](ScriptedBackend& b) { b.Type("c2\r "); }, five);
+  EXPECT_EQ(Slovak(11), "dd");
 }
 
 TEST_F(BrowseTest, HelpAndQuitConfirmation) {
@@ -359,6 +364,32 @@ TEST_F(BrowseTest, EmptyDictionaryWorks) {
   EXPECT_EQ(screen.find("Chyba"), std::string::npos) << screen;
   EXPECT_EQ(Column(), "- - - - -");
   EXPECT_EQ(Highlighted(), "Anglicky");
+}
+
+TEST_F(BrowseTest, CutOffRecordAtTheEndOfTheDutchFileIsNoEntry) {
+  struct Case {
+    std::string keys;
+    std::string column;
+  };
+  const Case cases[] = {
+      {"c6\r", "pes slnko strom voda -"},
+      {"c7\r", "slnko strom voda - -"},
+      {"c9\r", "slnko strom voda - -"},
+      {"c7\r  ", "slnko strom voda - -"},
+  };
+  for (const char* stray : {"x", "0123456789", "0123456789abcde"}) {  // 7.05, 7.5, 7.75 records
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.keys + " after " + stray);
+      testing::WriteDictionary(dir, Seven);
+      dir.Write("hol.ned", dir.Read("hol.ned") + stray);
+      run = std::make_unique<ProgramRun>(dir);
+      run->backend.Type("x" + c.keys);
+      end = run->Run();
+      EXPECT_FALSE(end);
+      EXPECT_EQ(run->Text().find("Chyba"), std::string::npos) << run->Text();
+      EXPECT_EQ(Column(), c.column);
+    }
+  }
 }
 
 TEST_F(BrowseTest, DamagedIndexNeverReadsOutsideTheFile) {

@@ -213,6 +213,29 @@ TEST_F(ConsoleTest, LineEditor) {
   }
 }
 
+TEST_F(ConsoleTest, LineEditorRubsOutAcrossTheWrap) {
+  struct Case {
+    int row;   // where typing starts, in column 79
+    int yRow;  // where the second character shows once the third is typed
+    int zRow;  // where the third one shows
+  };
+  // Row 24 scrolls when the line wraps and again at Enter; on row 25 the echo stays while
+  // rows 1 to 24 scroll.
+  const Case cases[] = {{22, 22, 23}, {23, 22, 23}, {24, 22, 23}, {25, 25, 23}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.row);
+    con.ClearScreen();
+    con.MoveCursor(c.row, 79);
+    backend.Type("xyz");
+    backend.Type("\b\b");
+    backend.Type("w\r");
+    EXPECT_EQ(con.ReadLine(), "xw");
+    EXPECT_EQ(con.screen().at(c.yRow, 79).ch, 'x');
+    EXPECT_EQ(con.screen().at(c.yRow, 80).ch, 'w');
+    EXPECT_EQ(con.screen().at(c.zRow, 1).ch, ' ');
+  }
+}
+
 TEST_F(ConsoleTest, LineEditorIgnoresCodesAbove126AndScanCodeKeys) {
   backend.Press(Key::Char(0x82)).Press(Key::Char(200)).Press(KeyName::F2).Press(KeyName::Home);
   backend.Press(Key::Char('q', ModAlt)).Type("ok\r");

@@ -303,7 +303,7 @@ TEST(DataFilesNumbers, NumberFieldValue) {
       {Zeros(5), 0},
       {"", 0},
       {"\t\n 7 ", 7},
-      {"\r\f\v9", 9},
+      {"\r9", 0},  // only blanks, tabs and line feeds are skipped
       {"1 2", 1},
       {" -5  ", 0},
       {"  x12", 0},
@@ -347,18 +347,18 @@ TEST_F(DataFilesTest, BadRecordNumbersFailForReadAndWrite) {
   DataFiles files(hooks_, dir_);
   files.OpenDataFiles();
   const double inf = std::numeric_limits<double>::infinity();
-  // 107374182 × 20 is the last record end within 2^31 − 1 in a word file.
-  for (double n : {0.4, 0.0, -0.5, -1.0, -1e12, std::nan(""), 1e12, inf, -inf, 107374183.0}) {
+  // 107374182 × 20 is the last record offset within 2^31 − 1 in a word file.
+  for (double n : {0.4, 0.0, -0.5, -1.0, -1e12, std::nan(""), 1e12, inf, -inf, 107374184.0}) {
     SCOPED_TRACE(n);
     EXPECT_EQ(CodeOf([&] { files.ReadRecord(HolNed, n); }), BadRecordNumber);
     EXPECT_EQ(CodeOf([&] { files.WriteRecord(HolNed, n); }), BadRecordNumber);
   }
   EXPECT_EQ(fs::file_size(PathOf("hol.ned")), 0u);
 
-  EXPECT_EQ(CodeOf([&] { files.ReadRecord(HolNed, 107374182); }), 0);
+  EXPECT_EQ(CodeOf([&] { files.ReadRecord(HolNed, 107374183); }), 0);
   EXPECT_EQ(files.Field(HolNed, 1), Zeros(20));
-  EXPECT_EQ(CodeOf([&] { files.ReadRecord(HolGrm, 44739242); }), 0);
-  EXPECT_EQ(CodeOf([&] { files.ReadRecord(HolGrm, 44739243); }), BadRecordNumber);
+  EXPECT_EQ(CodeOf([&] { files.ReadRecord(HolGrm, 44739243); }), 0);
+  EXPECT_EQ(CodeOf([&] { files.ReadRecord(HolGrm, 44739244); }), BadRecordNumber);
 
   EXPECT_EQ(CodeOf([&] { files.ReadRecord(SloAbc, 0.4); }), BadRecordNumber);
   EXPECT_EQ(files.LastFailure(), "slo.abc, record 0");

@@ -75,7 +75,10 @@ const std::vector<Case>& TerminalCases() {
       {"xterm", "\x1b\r", {N(KeyName::Enter, Alt)}},
       {"xterm", "\x1b\x7f", {N(KeyName::Backspace, Alt)}},
       {"xterm", "\x1bO ", {C('O', Alt), C(' ')}},
-      {"rxvt", "\x1b\x1b[A", {N(KeyName::Esc), N(KeyName::Up)}},
+      {"rxvt", "\x1b\x1b[A", {N(KeyName::Up, Alt)}},
+      {"rxvt", "\x1b\x1b[11~", {N(KeyName::F1, Alt)}},
+      {"rxvt", "\x1b\x1b[21~", {N(KeyName::F10, Alt)}},
+      {"any", "\x1b\x1b\x1b[B", {N(KeyName::Esc), N(KeyName::Down, Alt)}},
       // xterm, normal and application cursor mode.
       {"xterm", "\x1b[A", {N(KeyName::Up)}},
       {"xterm", "\x1b[B", {N(KeyName::Down)}},
@@ -386,9 +389,9 @@ TEST_F(KeyDecoderTimeoutTest, EscThenCharAfterTimeoutIsTwoKeys) {
 
 TEST_F(KeyDecoderTimeoutTest, EscEsc) {
   Feed("\x1b\x1b", 0);
-  EXPECT_EQ(Take(), "Esc");
+  EXPECT_EQ(Take(), "");
   Flush(Timeout);
-  EXPECT_EQ(Take(), "Esc");
+  EXPECT_EQ(Take(), "Esc, Esc");
   Feed("\x1b\x1bx", 100'000);
   EXPECT_EQ(Take(), "Esc, Alt+'x'");
 }

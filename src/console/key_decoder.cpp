@@ -156,6 +156,7 @@ void KeyDecoder::Feed(const std::uint8_t* bytes, std::size_t count, std::int64_t
 
 void KeyDecoder::Flush(std::int64_t nowMicros, std::vector<Key>& out) {
   if (pending_.empty() || nowMicros < lastByteAt_ + EscTimeoutMicros) return;
+  ReleaseHeldEsc(out);
   // A lone Esc is the key; Alt+Shift+O sends what starts an SS3 sequence. Anything else
   // cut off is dropped.
   if (!overflow_) {
@@ -173,9 +174,20 @@ std::int64_t KeyDecoder::Deadline() const { return pending_.empty() ? -1 : lastB
 void KeyDecoder::Drop() {
   pending_.clear();
   overflow_ = false;
+  heldEsc_ = false;
+}
+
+void KeyDecoder::ReleaseHeldEsc(std::vector<Key>& out) {
+  if (!heldEsc_) return;
+  heldEsc_ = false;
+  Emit(Key::Named(KeyName::Esc), out);
 }
 
 void KeyDecoder::Emit(Key key, std::vector<Key>& out) {
+  if (heldEsc_) {  // the key of a sequence that an Esc went before
+    heldEsc_ = false;
+    key.mods |= ModAlt;
+  }
   if (pasting_) {
     // Pasted text is typed text; keys that only sequences give are dropped.
     if (key.name != KeyName::Char && key.name != KeyName::Enter && key.name != KeyName::Tab &&
@@ -197,8 +209,11 @@ void KeyDecoder::Take(std::uint8_t b, std::vector<Key>& out) {
     if (b == '[' || b == 'O') {
       pending_ += static_cast<char>(b);
     } else if (b == Escape) {
-      Emit(Key::Named(KeyName::Esc), out);  // the second Esc starts afresh
+      // Esc before a sequence is Alt held (rxvt); before anything else it was a key.
+      ReleaseHeldEsc(out);
+      heldEsc_ = true;
     } else {
+      ReleaseHeldEsc(out);
       Drop();
       Start(b, ModAlt, out);
     }

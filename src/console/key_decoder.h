@@ -39,6 +39,7 @@ class KeyDecoder {
   void FinishSs3(std::uint8_t final, std::vector<Key>& out);
   void Emit(Key key, std::vector<Key>& out);
   void Drop();
+  void ReleaseHeldEsc(std::vector<Key>& out);
 
   bool utf8_;
   // Bytes of an unfinished Esc sequence or UTF-8 character ("\x1b" + UTF-8 for Alt+character).
@@ -46,6 +47,7 @@ class KeyDecoder {
   std::int64_t lastByteAt_ = 0;  // clock reading of the latest byte fed
   bool overflow_ = false;        // the pending sequence grew too long: swallow it up to its final byte
   bool pasting_ = false;         // between the bracketed paste markers
+  bool heldEsc_ = false;         // an Esc came before the pending one: Alt, if a sequence follows
 };
 
 }  // namespace verbina

@@ -168,6 +168,7 @@ void TextConsole::LineEnd() {
 }
 
 void TextConsole::ScrollUp() {
+  ++scrolls_;
   for (int row = 1; row < Screen::Rows - 1; ++row)
     for (int col = 1; col <= Screen::Cols; ++col) screen_.at(row, col) = screen_.at(row + 1, col);
   BlankRow(Screen::Rows - 1);
@@ -270,11 +271,24 @@ std::string TextConsole::ReadLine(std::string_view prompt) {
   Step();
   Write(prompt);
   std::string line;
+  // Where each character was echoed, and how many scrolls had happened by then: a character
+  // echoed in column 80 of row 25 stays there while the cursor wraps to row 24.
+  struct Echo {
+    int row, col;
+    long scrolls;
+  };
+  std::vector<Echo> echoes;
   screen_.cursorVisible = true;
   Touch();
-  auto rubOut = [this, &line] {
+  auto rubOut = [this, &line, &echoes] {
     line.pop_back();
-    if (screen_.cursorCol > 1) {
+    Echo echo = echoes.back();
+    echoes.pop_back();
+    if (echo.row < Screen::Rows) echo.row -= static_cast<int>(scrolls_ - echo.scrolls);
+    if (echo.row >= 1) {
+      screen_.cursorRow = echo.row;
+      screen_.cursorCol = echo.col;
+    } else if (screen_.cursorCol > 1) {  // scrolled off the top: step back where the cursor is
       --screen_.cursorCol;
     } else if (screen_.cursorRow > 1) {
       --screen_.cursorRow;
@@ -294,6 +308,7 @@ std::string TextConsole::ReadLine(std::string_view prompt) {
     } else if (key.name == KeyName::Char && !(key.mods & ModAlt) && key.code >= 32 && key.code <= 126) {
       if (line.size() < LineLimit) {
         line.push_back(static_cast<char>(key.code));
+        echoes.push_back({screen_.cursorRow, screen_.cursorCol, scrolls_});
         Put(key.code);
       }
     }

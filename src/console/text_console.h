@@ -113,6 +113,7 @@ class TextConsole : public StepHooks {
   Screen screen_;
   int fg_ = 7;
   int bg_ = 0;
+  long scrolls_ = 0;  // scrolls of rows 1 to 24 so far
   bool keyLineHidden_ = false;
   std::array<Hotkey, EventKeyCount> hotkeys_{};
   std::deque<EventKey> pendingEvents_;

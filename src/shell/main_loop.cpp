@@ -16,7 +16,7 @@ bool IsLanguageLetter(const std::string& key) { return LanguageOfLetter(key) != 
 
 void PassStart(Session& s) {
   if (s.BrowsePosition < 1) s.BrowsePosition = 1;
-  if (s.BrowsePosition > s.RecordCount()) s.BrowsePosition = s.RecordCount();
+  if (s.BrowsePosition > s.LastPosition()) s.BrowsePosition = s.LastPosition();
   DrawResultTable(s);
   s.CursorKeyPending = CursorKey::None;
 }
@@ -89,7 +89,7 @@ Next Dispatch(Session& s) {
     s.CommandKey.clear();
     return Next::TakeKey;
   }
-  if (s.BrowsePosition != s.RecordCount()) s.BrowsePosition += 1;
+  if (s.BrowsePosition != s.LastPosition()) s.BrowsePosition += 1;
   return Next::PassStart;
 }
 

@@ -39,7 +39,7 @@ void DrawResultTable(Session& s) {
   TextConsole& con = s.Console;
   DataFiles& files = s.Files;
   double p = s.BrowsePosition;
-  double n = s.RecordCount();
+  double n = s.LastPosition();
 
   bool exists[5] = {p > 2, p > 1, true, n > p, n - 1 > p};
   if (n < 1) {

@@ -38,7 +38,7 @@ constexpr std::array<FileLayout, DataFileCount> Layouts{{
 }};
 
 // The end of a record may not lie beyond the largest 32-bit signed file offset.
-constexpr double MaxRecordEnd = 2147483647.0;
+constexpr double MaxRecordOffset = 2147483647.0;
 
 // Values of number fields saturate here; a field holds five characters anyway.
 constexpr long MaxFieldNumber = 999999999;
@@ -61,7 +61,7 @@ int FieldOffset(int file, int field) {
 // Halves round up.
 double Rounded(double n) { return std::floor(n + 0.5); }
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 std::string RecordText(double record) {
   char text[32];
@@ -167,7 +167,7 @@ std::int64_t DataFiles::RecordOffset(int file, double n) {
   double record = Rounded(n);
   double length = RecordLength(file);
   // Negated comparisons, so that NaN fails as well.
-  if (!(record >= 1.0) || !(record * length <= MaxRecordEnd)) {
+  if (!(record >= 1.0) || !((record - 1.0) * length <= MaxRecordOffset)) {
     FailWith(BadRecordNumber, RecordWhat(file, record));
   }
   return (static_cast<std::int64_t>(record) - 1) * RecordLength(file);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <string>
 
 #include "console/text_console.h"
@@ -38,6 +39,8 @@ struct Session {
   bool MainLoopRunning = false;  // until then a failure ends the program after its report
 
   double& RecordCount() { return Files.RecordCount; }
+  // The last position a table row can show: a cut-off record at the end of hol.ned is no entry.
+  double LastPosition() const { return std::floor(Files.RecordCount); }
 };
 
 }  // namespace verbina
