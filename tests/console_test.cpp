@@ -108,6 +108,24 @@ TEST_F(ConsoleTest, PrintZones) {
   con.WriteNumber(3);
   con.NextZone();
   EXPECT_EQ(con.CursorCol(), 15);
+  // The way to the zone is blanked in the current colours, over what stood there.
+  con.MoveCursor(12, 1);
+  con.WriteText("old text here");
+  con.SetColours(14, 2);
+  con.MoveCursor(12, 3);
+  con.NextZone();
+  EXPECT_EQ(con.screen().Row(12, 1, 16), "ol" + std::string(14, ' '));
+  EXPECT_EQ(con.screen().at(12, 14).bg, 2);
+  EXPECT_EQ(con.screen().at(12, 15).ch, ' ');
+}
+
+TEST_F(ConsoleTest, ControlCodesAreWrittenAsGlyphs) {
+  con.MoveCursor(4, 1);
+  con.WriteText(std::string("\a\b\t\n\r\x18\x19\x1a\x1bz", 10));
+  EXPECT_EQ(con.CursorRow(), 4);
+  EXPECT_EQ(con.CursorCol(), 11);
+  const std::uint8_t codes[] = {7, 8, 9, 10, 13, 24, 25, 26, 27, 'z'};
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(con.screen().at(4, i + 1).ch, codes[i]) << i;
 }
 
 TEST_F(ConsoleTest, ClearScreenAndKeyLine) {
@@ -127,6 +145,10 @@ TEST_F(ConsoleTest, ClearScreenAndKeyLine) {
   EXPECT_EQ(fresh.screen().at(25, 1).bg, 0);
   fresh.HideKeyLine();
   EXPECT_EQ(fresh.screen().at(25, 1).bg, 1);
+  fresh.MoveCursor(25, 1);
+  fresh.WriteText("menu");
+  fresh.HideKeyLine();  // already hidden: row 25 is left alone
+  EXPECT_EQ(fresh.screen().Row(25, 1, 4), "menu");
   fresh.SetColours(7, 4);
   fresh.ClearScreen();
   EXPECT_EQ(fresh.screen().at(25, 80).bg, 4);

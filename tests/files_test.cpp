@@ -98,6 +98,7 @@ TEST_F(DataFilesTest, CountsRecordsAndWholeVerbRecords) {
   WriteBytes("hol.grm", std::string(40000, 'v'));  // beyond 16-bit record arithmetic
   WriteBytes("nem.grm", std::string(100, 'v'));
   WriteBytes("ang.grm", std::string(95, 'v'));
+  WriteBytes("slo.ned", std::string(2000, 'y'));  // only hol.ned counts the entries
   DataFiles files(hooks_, dir_);
   files.OpenDataFiles();
   EXPECT_DOUBLE_EQ(files.RecordCount, 10.25);
