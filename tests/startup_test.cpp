@@ -140,6 +140,28 @@ TEST(Startup, F1DuringTitleLeavesItsMessage) {
   EXPECT_NE(run.Row(23, 1, 18), "No help available.");  // the main screen replaced it
 }
 
+TEST(Startup, HotkeysDuringTitleThenTheTitleWaitGoesOn) {
+  {
+    // F10 answered "n": the question is cleared and the title still takes its key.
+    TempDir dir;
+    ProgramRun run(dir);
+    run.backend.Press(KeyName::F10).Type("nx");
+    ASSERT_FALSE(run.Run());
+    EXPECT_EQ(run.Row(3, 4, 14), " Slovensky ");
+    EXPECT_EQ(run.Row(25, 1, 15), "  Vyhladávanie ");
+  }
+  {
+    // Right moves only the language number: Slovak stays current, but the first main screen
+    // highlights its name in the English header column.
+    TempDir dir;
+    ProgramRun run(dir);
+    run.backend.Press(KeyName::Right).Type("x");
+    ASSERT_FALSE(run.Run());
+    EXPECT_EQ(run.Row(3, 4, 14), " Slovensky ");
+    ExpectSpans(run.screen(), {{8, 66, " Slovensky ", 3, 5}});
+  }
+}
+
 TEST(Startup, CreatesMissingFilesAndEndsCleanlyWhenOneCannotBeOpened) {
   {
     TempDir dir;

@@ -36,7 +36,8 @@ namespace verbina::e2e {
 
 using namespace std::chrono_literals;
 
-inline constexpr std::chrono::milliseconds DefaultTimeout = 5s;
+// Generous, for sanitizer builds on a busy machine.
+inline constexpr std::chrono::milliseconds DefaultTimeout = 10s;
 inline constexpr std::chrono::milliseconds PollInterval = 50ms;
 
 // ---------------------------------------------------------------------------------------------
