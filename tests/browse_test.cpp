@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "console/cp437_text.h"
 #include "shell/shell.h"
 #include "store/session.h"
 #include "support/dictionary.h"
@@ -448,6 +449,56 @@ TEST(ResultTable, OnePassReadsAtMost25Records) {
     EXPECT_LE(hooks.steps, 25) << position;
   }
   EXPECT_EQ(hooks.steps, 15);  // at the last entry: three rows of one index and four word records
+}
+
+}  // namespace
+}  // namespace verbina
+
+namespace verbina {
+namespace {
+
+// Fails the first record access of a word search once, as a file system failure would.
+struct SearchFailsOnceHooks : StepHooks {
+  explicit SearchFailsOnceHooks(TextConsole& c) : console(c) {}
+  void Step() override {
+    if (!failed && console.screen().Row(23, 1, 9) == "Cakaj ...") {
+      failed = true;
+      console.Fail(51);
+    }
+    console.Step();
+  }
+  [[noreturn]] void Fail(int code) override {
+    console.Fail(code);
+    std::abort();
+  }
+  TextConsole& console;
+  bool failed = false;
+};
+
+TEST(ErrorReport, FirstFailureIsSurvivedAndTheProgramGoesOn) {
+  testing::TempDir dir;
+  testing::WriteDictionary(dir, Seven);
+  ScriptedBackend backend;
+  TextConsole console(backend);
+  SearchFailsOnceHooks hooks(console);
+  DataFiles files(hooks, dir.path());
+  std::string reportText;  // the screen at the first wait that shows the report
+  backend.onWait = [&](const Screen& screen) {
+    std::string text;
+    for (int row = 1; row <= Screen::Rows; ++row) text += Utf8Text(screen.Row(row)) + "\n";
+    if (reportText.empty() && text.find("Chyba") != std::string::npos) reportText = text;
+  };
+  backend.Type("xvpes\r").Type(" ").Type("vmacka\r");
+  try {
+    RunProgram(console, files);
+    FAIL() << "the program ended";
+  } catch (const ScriptedBackend::ScriptEnded&) {
+  }
+  EXPECT_NE(reportText.find("Chyba c. 51 "), std::string::npos) << reportText;
+  // After the report the main screen is back and works: a second search finds its word.
+  EXPECT_EQ(Utf8Text(console.screen().Row(25, 1, 15)), "  Vyhladávanie ");
+  EXPECT_EQ(Trim(Utf8Text(console.screen().Row(11, 42, 60))), "macka");
+  EXPECT_TRUE(files.IsOpen(1));
 }
 
 }  // namespace
