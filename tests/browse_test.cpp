@@ -175,6 +175,16 @@ TEST_F(BrowseTest, WordSearch) {
   }
 }
 
+TEST_F(BrowseTest, UpPressedWhileTypingTheSearchWordActsAfterEnter) {
+  // From pes (position 4), Up lowers the position by two before the scan: a hit replaces it, a
+  // miss lowers it once more, and the blank Up leaves as the command moves on by one.
+  Run([](ScriptedBackend& b) { b.Type("c4\rvdo").Press(KeyName::Up).Type("m\r"); });
+  EXPECT_EQ(Slovak(11), "dom");
+  Run([](ScriptedBackend& b) { b.Type("c4\rvxy").Press(KeyName::Up).Type("z\r"); });
+  EXPECT_EQ(Slovak(11), "jablko");
+  EXPECT_EQ(Trim(run->Row(3, 40, 59)), "xyz");
+}
+
 TEST_F(BrowseTest, SearchInGermanFindsFoldedWordAndMissesCapital) {
   Run([](ScriptedBackend& b) { b.Type("nvhaus\r"); });
   EXPECT_EQ(RowText(11), "huis|Haus|dom|house");
