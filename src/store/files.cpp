@@ -37,7 +37,7 @@ constexpr std::array<FileLayout, DataFileCount> Layouts{{
     {"ang.grm", 30, 3, {10, 10, 10}},
 }};
 
-// The end of a record may not lie beyond the largest 32-bit signed file offset.
+// A record may not start beyond the largest 32-bit signed file offset.
 constexpr double MaxRecordOffset = 2147483647.0;
 
 // Values of number fields saturate here; a field holds five characters anyway.
