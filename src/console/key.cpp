@@ -105,15 +105,12 @@ std::string KeyDescription(const Key& key) {
       s += static_cast<char>(key.code);
       s += '\'';
     } else {
-      s += "Char(";
-      s += std::to_string(key.code);
-      s += ")";
+      s += "Char(" + std::to_string(key.code) + ")";
     }
   } else if (const char* n = Name(key.name)) {
     s += n;
   } else {
-    s += "F";
-    s += std::to_string(static_cast<int>(key.name) - static_cast<int>(KeyName::F1) + 1);
+    s += "F" + std::to_string(static_cast<int>(key.name) - static_cast<int>(KeyName::F1) + 1);
   }
   return s;
 }

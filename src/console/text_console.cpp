@@ -1,5 +1,6 @@
 #include "console/text_console.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <utility>
@@ -284,16 +285,10 @@ std::string TextConsole::ReadLine(std::string_view prompt) {
     line.pop_back();
     Echo echo = echoes.back();
     echoes.pop_back();
+    // Rows 1 to 24 have scrolled up since; a line of 255 characters never scrolls off the top.
     if (echo.row < Screen::Rows) echo.row -= static_cast<int>(scrolls_ - echo.scrolls);
-    if (echo.row >= 1) {
-      screen_.cursorRow = echo.row;
-      screen_.cursorCol = echo.col;
-    } else if (screen_.cursorCol > 1) {  // scrolled off the top: step back where the cursor is
-      --screen_.cursorCol;
-    } else if (screen_.cursorRow > 1) {
-      --screen_.cursorRow;
-      screen_.cursorCol = Screen::Cols;
-    }
+    screen_.cursorRow = std::max(1, echo.row);
+    screen_.cursorCol = echo.col;
     screen_.at(screen_.cursorRow, screen_.cursorCol) =
         Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
     Touch();

@@ -520,7 +520,7 @@ class TmuxSession {
   }
 
   // True while the program runs (false before Start and after it ended). Once the program ends,
-  // The pane then stays open (its shell sleeps), so the terminal state after the end can be read.
+  // the pane stays open (its shell sleeps), so the terminal state after the end can be read.
   bool Running() const {
     if (!started_ || ExitStatus()) return false;
     ProcessResult r = Tmux({"display-message", "-p", "-t", Target(), "#{pane_dead}"});
