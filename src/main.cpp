@@ -1,4 +1,5 @@
 #include <cstdio>
+#include <string>
 
 #include "console/terminal/terminal_backend.h"
 #include "console/text_console.h"
@@ -11,13 +12,19 @@ int main() {
     std::fputs("verbina: needs a terminal (standard input and output must be a tty)\n", stderr);
     return 2;
   }
+  if (std::string problem = TerminalBackend::TerminalTypeProblem(); !problem.empty()) {
+    std::fprintf(stderr, "verbina: %s\n", problem.c_str());
+    return 2;
+  }
   ProgramEnd end;
-  {
+  try {
     TerminalBackend terminal;
     TextConsole console(terminal);
     DataFiles files(console);
     end = RunProgram(console, files);
     terminal.Restore();
+  } catch (const ProgramEnd& failed) {  // the terminal could not be taken over
+    end = failed;
   }
   if (!end.message.empty()) std::fprintf(stderr, "verbina: %s\n", end.message.c_str());
   return end.status;

@@ -286,6 +286,18 @@ TEST_F(BrowseTest, MiddleRowOverflowsOntoTheFrameAndAsksForARedraw) {
   EXPECT_EQ(Slovak(11), "dd");
 }
 
+TEST_F(BrowseTest, KeysAreTakenAtAnOverflowingLastEntry) {
+  // The last entry overflows again after every redraw; the waiting key must still be taken.
+  const std::vector<Entry> one = {{"appel", "Apfel", "jablkojablkojablkoab", "apple"}};
+  Run([](ScriptedBackend& b) { b.Type("qa"); }, one);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->status, 0);
+  const std::vector<Entry> two = {{"aa", "aa", "aa", "aa"}, {"bb", "bb", "bb", "abcdefghijklmnopqrst"}};
+  Run([](ScriptedBackend& b) { b.Type("   ").Press(KeyName::Down).Type(" qa"); }, two);
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->status, 0);
+}
+
 TEST_F(BrowseTest, HelpAndQuitConfirmation) {
   Run([](ScriptedBackend& b) { b.Press(KeyName::F1); });
   EXPECT_EQ(run->Row(23, 1, 18), "No help available.");
@@ -349,7 +361,7 @@ TEST_F(BrowseTest, ErrorReportThenFatalEndOnASecondFailure) {
   EXPECT_FALSE(end);
   std::string screen = run->Text();
   EXPECT_NE(screen.find("Chyba c. 63 "), std::string::npos) << screen;
-  EXPECT_NE(screen.find("hol.ned, record 0"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("slo.abc, record 2: no record number"), std::string::npos) << screen;
   // The key after the report redraws the main screen one entry on, which fails again: fatal.
   runDamaged("q");
   ASSERT_TRUE(end);

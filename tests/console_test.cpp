@@ -269,7 +269,7 @@ TEST_F(ConsoleTest, LineEditorIgnoresCodesAbove126AndScanCodeKeys) {
 TEST_F(ConsoleTest, LineEditorKeepsFirst255Characters) {
   std::string typed;
   for (int i = 0; i < 300; ++i) typed.push_back(static_cast<char>('a' + i % 26));
-  backend.TypeAtOnce(typed + "\r");
+  backend.Type(typed + "\r");
   con.MoveCursor(1, 1);
   std::string line = con.ReadLine();
   EXPECT_EQ(line, typed.substr(0, 255));
@@ -358,6 +358,26 @@ TEST_F(ConsoleTest, HandlerIsHeldWhileItRunsOtherEventsCutIn) {
   con.WaitForInput();
   con.KeyWaiting();
   EXPECT_EQ(log, (std::vector<std::string>{"F10 asks", "F1", "F10 got n", "F10 asks", "F10 got y"}));
+}
+
+TEST_F(ConsoleTest, TypeAheadIsBoundedAndEventPressesCountOnce) {
+  int downs = 0;
+  con.SetHotkeyHandler(EventKey::Down, [&downs] { ++downs; });
+  con.EnableHotkey(EventKey::Down);
+  // A paste of 500 characters with Down pressed three times in it, all arriving at once.
+  std::string text;
+  std::vector<Key> burst;
+  for (int i = 0; i < 500; ++i) {
+    text.push_back(static_cast<char>('a' + i % 26));
+    burst.push_back(ScriptedBackend::CharKey(text.back()));
+    if (i % 200 == 0) burst.push_back(Key::Named(KeyName::Down));
+  }
+  backend.PressAtOnce(burst);
+  con.WaitForInput();
+  std::string kept;
+  for (std::string key = con.ReadKey(); !key.empty(); key = con.ReadKey()) kept += key;
+  EXPECT_EQ(kept, text.substr(0, TypeAheadLimit));
+  EXPECT_EQ(downs, 1);
 }
 
 TEST_F(ConsoleTest, HotkeyDuringWorkIsServedAtTheNextStep) {

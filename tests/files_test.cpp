@@ -462,3 +462,28 @@ TEST_F(DataFilesTest, ClosingReleasesEveryDescriptor) {
 
 }  // namespace
 }  // namespace verbina
+
+namespace verbina {
+namespace {
+
+TEST_F(DataFilesTest, IndexRecordWithoutARecordNumberIsNamed) {
+  // Record 1 is fine; record 2 holds each bad number field in turn; record 3 is past the end.
+  struct Case {
+    std::string field;
+    double position;
+  };
+  for (const Case& c : {Case{" -5  ", 2}, Case{" +7  ", 2}, Case{" abc ", 2}, Case{Zeros(5), 2},
+                        Case{"     ", 2}, Case{" 7   ", 3}}) {
+    SCOPED_TRACE(c.field);
+    WriteBytes("slo.abc", "dom" + std::string(17, ' ') + " 1   " + "pes" + std::string(17, ' ') + c.field);
+    DataFiles files(hooks_, dir_);
+    files.OpenDataFiles();
+    EXPECT_EQ(files.ReadRecordNumber(SloAbc, 1), 1);
+    EXPECT_EQ(CodeOf([&] { files.ReadRecordNumber(SloAbc, c.position); }), BadRecordNumber);
+    EXPECT_EQ(files.LastFailure(),
+              "slo.abc, record " + std::to_string(static_cast<int>(c.position)) + ": no record number");
+  }
+}
+
+}  // namespace
+}  // namespace verbina

@@ -115,6 +115,8 @@ TEST(Startup, TitleEndsByItselfAndTwoQuickKeysAreBothTaken) {
     ASSERT_FALSE(run.Run());  // no key: the title ends after its polls
     EXPECT_EQ(run.Row(3, 4, 14), " Slovensky ");
     EXPECT_GE(run.backend.NowMicros(), 1'000'000 + 2'900'000);  // about three seconds of title
+    // It blocks until then instead of polling: one wait for the title, one for the main loop.
+    EXPECT_LE(run.backend.Waits(), 3);
   }
   {
     TempDir dir;

@@ -1,5 +1,7 @@
 #include "console/scripted_backend.h"
 
+#include <utility>
+
 namespace verbina {
 
 Key ScriptedBackend::CharKey(char c) {
@@ -30,6 +32,11 @@ ScriptedBackend& ScriptedBackend::Press(KeyName name, std::uint8_t mods) {
 
 ScriptedBackend& ScriptedBackend::Press(Key key) {
   bursts_.push_back({key});
+  return *this;
+}
+
+ScriptedBackend& ScriptedBackend::PressAtOnce(std::vector<Key> keys) {
+  bursts_.push_back(std::move(keys));
   return *this;
 }
 

@@ -23,6 +23,8 @@ class ScriptedBackend : public Backend {
   ScriptedBackend& TypeAtOnce(std::string_view text);
   ScriptedBackend& Press(KeyName name, std::uint8_t mods = 0);
   ScriptedBackend& Press(Key key);
+  // All these keys arrive together, at one wait.
+  ScriptedBackend& PressAtOnce(std::vector<Key> keys);
   // A key that arrives while the program works: after this many further step boundaries.
   ScriptedBackend& PressAfterSteps(Key key, int steps);
 

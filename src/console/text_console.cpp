@@ -186,10 +186,12 @@ void TextConsole::Accept(const std::vector<Key>& keys) {
   for (const Key& key : keys) {
     EventKey event;
     if (EventOf(key, event) && hotkeys_[static_cast<std::size_t>(event)].enabled) {
-      pendingEvents_.push_back(event);
-    } else {
+      // One pending press per event key: presses before its handler runs count once.
+      if (std::find(pendingEvents_.begin(), pendingEvents_.end(), event) == pendingEvents_.end())
+        pendingEvents_.push_back(event);
+    } else if (typed_.size() < TypeAheadLimit) {
       typed_.push_back(key);
-    }
+    }  // beyond the type-ahead buffer a key is dropped, as a full keyboard buffer drops it
   }
 }
 

@@ -22,6 +22,9 @@ constexpr int EventKeyCount = 6;
 // Failure code of a console argument out of range.
 constexpr int BadConsoleArgument = 5;
 
+// Typed keys kept while the program is busy; further ones are dropped.
+constexpr std::size_t TypeAheadLimit = 64;
+
 // The PC colour text screen, keyboard with hotkey events, line editor, pause, micro-timer
 // and failure hook. Every public operation is a step boundary: pending hotkeys are served
 // before it runs.

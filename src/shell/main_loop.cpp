@@ -1,5 +1,6 @@
 #include <cctype>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "shell/shell.h"
@@ -14,6 +15,13 @@ enum class Next { PassStart, Wait, TakeKey, Dispatch, FullRedraw };
 
 bool IsLanguageLetter(const std::string& key) { return LanguageOfLetter(key) != 0; }
 
+// What the loop remembers between its steps.
+struct LoopState {
+  Next next = Next::PassStart;
+  // Where the last full redraw for a waiting key started, while that key still waits.
+  std::optional<double> redrawnFor;
+};
+
 void PassStart(Session& s) {
   if (s.BrowsePosition < 1) s.BrowsePosition = 1;
   if (s.BrowsePosition > s.LastPosition()) s.BrowsePosition = s.LastPosition();
@@ -21,7 +29,7 @@ void PassStart(Session& s) {
   s.CursorKeyPending = CursorKey::None;
 }
 
-Next Wait(Session& s) {
+Next Wait(Session& s, LoopState& loop) {
   TextConsole& con = s.Console;
   for (;;) {
     if (s.CursorKeyPending == CursorKey::Move) {
@@ -35,15 +43,20 @@ Next Wait(Session& s) {
       return Next::Dispatch;
     }
     if (con.KeyWaiting()) return Next::TakeKey;
+    loop.redrawnFor.reset();  // the key that comes now has not seen a redraw
     con.WaitForInput();
   }
 }
 
-Next TakeKey(Session& s) {
-  if (s.RedrawPending) {
+Next TakeKey(Session& s, LoopState& loop) {
+  // A waiting key gets one full redraw. When the redraw brings the table back to the same entry
+  // (the last one, which overflows again), the key is taken: redrawing again would never end.
+  if (s.RedrawPending && loop.redrawnFor != s.BrowsePosition) {
+    loop.redrawnFor = s.BrowsePosition;
     s.RedrawPending = false;
     return Next::FullRedraw;
   }
+  loop.redrawnFor.reset();
   s.PositionGap = false;
   s.CommandKey = s.Console.ReadKey();
   return Next::Dispatch;
@@ -139,7 +152,8 @@ void GoToIndexNumber(Session& s) {
 
 void MainLoop(Session& s) {
   s.MainLoopRunning = true;
-  Next next = Next::PassStart;
+  LoopState loop;
+  Next& next = loop.next;
   for (;;) {
     try {
       switch (next) {
@@ -147,8 +161,8 @@ void MainLoop(Session& s) {
           PassStart(s);
           next = Next::Wait;
           break;
-        case Next::Wait: next = Wait(s); break;
-        case Next::TakeKey: next = TakeKey(s); break;
+        case Next::Wait: next = Wait(s, loop); break;
+        case Next::TakeKey: next = TakeKey(s, loop); break;
         case Next::Dispatch: next = Dispatch(s); break;
         case Next::FullRedraw:
           FullRedraw(s);
@@ -156,6 +170,7 @@ void MainLoop(Session& s) {
           break;
       }
     } catch (const AbandonActivity&) {
+      loop.redrawnFor.reset();
       next = Next::FullRedraw;
     }
   }

@@ -51,8 +51,7 @@ void DrawResultTable(Session& s) {
     int index = HolAbc + language - 1;
     for (int row = 0; row < 5; ++row) {
       if (!exists[row]) continue;
-      files.ReadRecord(index, p + row - 2);
-      s.RowRecords[static_cast<std::size_t>(row)] = DataFiles::NumberFieldValue(files.Field(index, 2));
+      s.RowRecords[static_cast<std::size_t>(row)] = files.ReadRecordNumber(index, p + row - 2);
     }
   }
 

@@ -9,7 +9,7 @@ namespace verbina {
 
 namespace {
 
-// One title poll lasts about 15 microseconds, so that 200,000 of them keep the title about 3 s.
+// The title waits as long as 200,000 polls of 15 microseconds each: about 3 s.
 constexpr int TitlePolls = 200'000;
 constexpr std::int64_t TitlePollMicros = 15;
 
@@ -83,11 +83,9 @@ void ShowTitle(Session& s) {
   con.WriteText("Verbina v 1.50 ");
   con.EndLine();
 
-  std::int64_t start = con.NowMicros();
-  for (int poll = 1; poll <= TitlePolls; ++poll) {
-    con.WaitForInput(start + poll * TitlePollMicros);
-    if (!con.ReadKey().empty()) break;
-  }
+  // The polls are not made one by one: the wait blocks until a key or the time they would take.
+  const std::int64_t deadline = con.NowMicros() + TitlePolls * TitlePollMicros;
+  while (con.ReadKey().empty() && con.NowMicros() < deadline) con.WaitForInput(deadline);
   con.ReadKey();
 }
 

@@ -127,6 +127,22 @@ void DataFiles::FailWith(int code, std::string what) {
   std::abort();  // Fail never returns
 }
 
+double DataFiles::StoredRecords(int file) {
+  hooks_.Step();
+  if (!IsOpen(file)) RecordOffset(file, 1);  // fails as a record access would
+  struct stat info;
+  if (::fstat(fds_[static_cast<std::size_t>(file - 1)], &info) != 0)
+    FailSystem(std::string(FileName(file)), errno);
+  return std::ceil(static_cast<double>(info.st_size) / RecordLength(file));
+}
+
+long DataFiles::ReadRecordNumber(int indexFile, double n) {
+  ReadRecord(indexFile, n);
+  long record = NumberFieldValue(FieldView(indexFile, 2));
+  if (record < 1) FailWith(BadRecordNumber, RecordWhat(indexFile, Rounded(n)) + ": no record number");
+  return record;
+}
+
 void DataFiles::FailSystem(std::string what, int error) {
   FailWith(FailureCode(error), std::move(what) + ": " + std::strerror(error));
 }

@@ -70,6 +70,14 @@ class DataFiles {
   // The failure code for a system error number (errno).
   static int FailureCode(int error);
 
+  // Records that hold at least one byte of the file now (a cut-off last record counts). Past
+  // them every record reads as zero bytes, so a scan for a word or a record number may stop there.
+  double StoredRecords(int file);
+
+  // Reads index record n and returns the record number in its number field; a field that
+  // holds none fails with 63, naming the index record ("slo.abc, record 2: no record number").
+  long ReadRecordNumber(int indexFile, double n);
+
   double RecordCount = 0;           // length of hol.ned / 20, not rounded
   std::array<long, 3> VerbCount{};  // whole records of hol.grm, nem.grm, ang.grm
   long VerbCountOf(int file) const { return VerbCount[static_cast<std::size_t>(file - HolGrm)]; }

@@ -3,25 +3,10 @@
 #include <algorithm>
 #include <string>
 
+#include "store/index_scan.h"
 #include "store/languages.h"
 
 namespace verbina {
-
-namespace {
-
-constexpr int WordWidth = 20;
-
-char FoldAtoZ(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// The index word begins with the typed word, its capitals A to Z folded; the typed word is exact.
-bool BeginsWith(std::string_view indexWord, std::string_view typed) {
-  if (typed.size() > indexWord.size()) return false;
-  for (std::size_t i = 0; i < typed.size(); ++i)
-    if (FoldAtoZ(indexWord[i]) != typed[i]) return false;
-  return true;
-}
-
-}  // namespace
 
 void WordSearch(Session& s) {
   TextConsole& con = s.Console;
@@ -48,16 +33,7 @@ void WordSearch(Session& s) {
     con.SetColours(9, 2);
     con.WriteText("Cakaj ...");
     con.EndLine();
-    // A word longer than the field can never match, so there is nothing to scan for.
-    if (searchWord.size() <= WordWidth) {
-      for (double k = 1; k <= s.RecordCount(); ++k) {
-        files.ReadRecord(index, k);
-        if (BeginsWith(files.FieldView(index, 1), searchWord)) {
-          found = k;
-          break;
-        }
-      }
-    }
+    found = ScanForWord(files, index, searchWord, s.RecordCount());
   } else {
     con.SetColours(9, 2);
   }
@@ -80,14 +56,8 @@ void WordSearch(Session& s) {
 void FindIndexPosition(Session& s, int language) {
   DataFiles& files = s.Files;
   int index = HolAbc + language - 1;
-  long wanted = s.CurrentRecord();
-  for (double k = 1; k <= s.RecordCount(); ++k) {
-    files.ReadRecord(index, k);
-    if (DataFiles::NumberFieldValue(files.FieldView(index, 2)) == wanted) {
-      s.IndexPosition[static_cast<std::size_t>(language - 1)] = k;
-      break;
-    }
-  }
+  double found = ScanForRecord(files, index, s.CurrentRecord(), s.RecordCount());
+  if (found > 0) s.IndexPosition[static_cast<std::size_t>(language - 1)] = found;
   if (language == 4 && std::any_of(s.IndexPosition.begin(), s.IndexPosition.end(),
                                    [](double position) { return position == 0; }))
     s.PositionGap = true;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,25 @@ TEST_F(BrowseE2E, TerminationSignalRestoresTheTerminal) {
   ASSERT_TRUE(status) << session.Screen();
   EXPECT_EQ(*status, 128 + SIGTERM);
   EXPECT_EQ(session.TerminalRestoreProblems(), "");
+}
+
+TEST(SignalE2E, EveryCatchableSignalRestoresTheTerminal) {
+  // The status is 128 + the signal: an interrupt ends as a termination does, the others end with
+  // their default action (a core dump for some) once the terminal has been put back.
+  for (int sig : {SIGINT, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGUSR1, SIGUSR2,
+                  SIGPIPE, SIGALRM}) {
+    SCOPED_TRACE(strsignal(sig));
+    TmuxSession session;
+    session.Start();
+    ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50"));
+    int pid = session.ProgramPid();
+    ASSERT_GT(pid, 0);
+    ASSERT_EQ(::kill(pid, sig), 0);
+    std::optional<int> status = session.WaitForExit();
+    ASSERT_TRUE(status) << session.Screen();
+    EXPECT_EQ(*status, 128 + sig);
+    EXPECT_EQ(session.TerminalRestoreProblems(), "");
+  }
 }
 
 TEST_F(BrowseE2E, SmallTerminalShowsANoticeUntilItGrows) {

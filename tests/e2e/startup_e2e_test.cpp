@@ -2,6 +2,8 @@
 
 #include <array>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "e2e/tmux_session.h"
 
@@ -53,6 +55,33 @@ TEST(StartupE2E, RefusesToRunWithoutATerminal) {
   ProcessResult r = RunProcess({VERBINA_BINARY}, options);
   EXPECT_NE(r.status, 0);
   EXPECT_FALSE(r.err.empty());
+}
+
+TEST(StartupE2E, RefusesATerminalTypeItCannotUse) {
+  struct Case {
+    std::vector<std::string> env;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"TERM=no-such-term"}, "verbina: cannot use terminal type \"no-such-term\": not known here"},
+      {{"TERM="}, "verbina: cannot use terminal type \"\": TERM is not set"},
+      {{"-u", "TERM"}, "verbina: cannot use terminal type \"\": TERM is not set"},
+      {{"TERM=dumb"}, "verbina: cannot use terminal type \"dumb\": it cannot move the cursor"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    TmuxSession session;
+    std::vector<std::string> command = {"env"};
+    command.insert(command.end(), c.env.begin(), c.env.end());
+    command.push_back(VERBINA_BINARY);
+    session.Start(command);
+    std::optional<int> status = session.WaitForExit();
+    ASSERT_TRUE(status) << session.Screen();
+    EXPECT_EQ(*status, 2);
+    EXPECT_TRUE(session.Screen().Contains(c.message)) << session.Screen();
+    EXPECT_EQ(session.TerminalRestoreProblems(), "");
+    EXPECT_FALSE(session.Exists("hol.ned"));  // nothing was opened
+  }
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <term.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -26,12 +28,11 @@
 #include "console/step_hooks.h"
 #include "console/terminal/colour_map.h"
 #include "console/terminal/glyph_fallback.h"
+#include "console/terminal/small_notice.h"
 
 namespace verbina {
 
 namespace {
-
-constexpr char SmallNotice[] = "Verbina potrebuje terminal 80x25 - zvacsi okno";
 
 constexpr std::int64_t PresentMicros = 10'000;  // Poll shows a changed screen this often
 
@@ -56,7 +57,41 @@ void OnSignal(int sig) {
   errno = savedErrno;
 }
 
-constexpr int CaughtSignals[] = {SIGTERM, SIGHUP, SIGWINCH};
+constexpr int CaughtSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH};
+
+// Signals whose default action ends the process at once: the terminal is put back from the
+// handler itself, then the signal is raised again with its default action.
+constexpr int FatalSignals[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
+                                SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU, SIGXFSZ};
+
+// What the fatal-signal handler writes back: the terminal modes from before the start and the
+// terminal's own strings that leave the alternate screen and show the cursor.
+termios g_savedModes{};
+volatile sig_atomic_t g_haveSavedModes = 0;
+char g_resetText[256] = {};
+volatile sig_atomic_t g_resetLength = 0;
+
+void OnFatalSignal(int sig) {
+  // Only async-signal-safe calls from here on.
+  if (g_resetLength > 0) {
+    ssize_t ignored = write(STDOUT_FILENO, g_resetText, static_cast<std::size_t>(g_resetLength));
+    (void)ignored;
+  }
+  if (g_haveSavedModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_savedModes);
+  // The handler was installed with SA_RESETHAND and SA_NODEFER: this takes the default action.
+  raise(sig);
+}
+
+void KeepResetText() {
+  std::string text;
+  for (const char* name : {"sgr0", "cnorm", "rmcup"}) {
+    const char* cap = tigetstr(const_cast<char*>(name));
+    if (cap != nullptr && cap != reinterpret_cast<char*>(-1)) text += cap;
+  }
+  if (text.size() >= sizeof g_resetText) text.clear();
+  std::memcpy(g_resetText, text.data(), text.size());
+  g_resetLength = static_cast<sig_atomic_t>(text.size());
+}
 
 TerminalBackend* g_active = nullptr;
 std::terminate_handler g_previousTerminate = nullptr;
@@ -122,6 +157,7 @@ struct TerminalBackend::Impl {
   int wakeRead = -1;
   int wakeWrite = -1;
   std::array<struct sigaction, std::size(CaughtSignals)> savedActions{};
+  std::array<struct sigaction, std::size(FatalSignals)> savedFatalActions{};
   bool inputLost = false;
 
   bool tooSmall = false;
@@ -164,7 +200,7 @@ void TerminalBackend::Impl::Start() {
 
   int fds[2];
   if (pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-    throw ProgramEnd{1, std::string("Verbina: pipe: ") + std::strerror(errno)};
+    throw ProgramEnd{1, std::string("pipe: ") + std::strerror(errno)};
   }
   wakeRead = fds[0];
   wakeWrite = fds[1];
@@ -180,15 +216,25 @@ void TerminalBackend::Impl::Start() {
   for (std::size_t i = 0; i < std::size(CaughtSignals); ++i) {
     sigaction(CaughtSignals[i], &action, &savedActions[i]);
   }
+  if (tcgetattr(STDIN_FILENO, &g_savedModes) == 0) g_haveSavedModes = 1;
+  g_resetLength = 0;
+  struct sigaction fatal {};
+  fatal.sa_handler = OnFatalSignal;
+  sigemptyset(&fatal.sa_mask);
+  fatal.sa_flags = SA_RESETHAND | SA_NODEFER;
+  for (std::size_t i = 0; i < std::size(FatalSignals); ++i) {
+    sigaction(FatalSignals[i], &fatal, &savedFatalActions[i]);
+  }
   active = true;
 
   term = newterm(nullptr, stdout, stdin);
   if (term == nullptr) {
     const char* name = std::getenv("TERM");
     Stop();
-    throw ProgramEnd{1, std::string("Verbina: cannot use the terminal type \"") + (name ? name : "") + "\""};
+    throw ProgramEnd{2, std::string("cannot use terminal type \"") + (name ? name : "") + "\""};
   }
   set_term(term);
+  KeepResetText();
   raw();
   noecho();
   nonl();
@@ -223,6 +269,11 @@ void TerminalBackend::Impl::Stop() {
   for (std::size_t i = 0; i < std::size(CaughtSignals); ++i) {
     sigaction(CaughtSignals[i], &savedActions[i], nullptr);
   }
+  for (std::size_t i = 0; i < std::size(FatalSignals); ++i) {
+    sigaction(FatalSignals[i], &savedFatalActions[i], nullptr);
+  }
+  g_haveSavedModes = 0;
+  g_resetLength = 0;
   g_wakeWrite = -1;
   close(wakeRead);
   close(wakeWrite);
@@ -334,7 +385,9 @@ void TerminalBackend::Impl::ShowNotice() {
     cursorShown = false;
   }
   wattrset(stdscr, A_NORMAL);
-  mvwaddnstr(stdscr, 0, 0, SmallNotice, std::min<int>(COLS, static_cast<int>(sizeof SmallNotice - 1)));
+  const std::vector<std::string> notice = SmallTerminalNotice(COLS, LINES);
+  for (std::size_t i = 0; i < notice.size(); ++i)
+    mvwaddstr(stdscr, static_cast<int>(i), 0, notice[i].c_str());
   wrefresh(stdscr);
 }
 
@@ -411,6 +464,21 @@ short TerminalBackend::Impl::PairFor(int fg, int bg) {
 #endif
   pair = static_cast<short>(number);
   return pair;
+}
+
+std::string TerminalBackend::TerminalTypeProblem() {
+  const char* name = std::getenv("TERM");
+  const std::string quoted = std::string("\"") + (name != nullptr ? name : "") + "\"";
+  if (name == nullptr || *name == '\0') return "cannot use terminal type " + quoted + ": TERM is not set";
+  int error = 0;
+  if (setupterm(name, STDOUT_FILENO, &error) != OK) {
+    return "cannot use terminal type " + quoted + ": not known here";
+  }
+  const char* move = tigetstr(const_cast<char*>("cup"));
+  const bool canMove = move != nullptr && move != reinterpret_cast<char*>(-1);
+  del_curterm(cur_term);
+  if (!canMove) return "cannot use terminal type " + quoted + ": it cannot move the cursor";
+  return {};
 }
 
 bool TerminalBackend::StdioIsTerminal() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }

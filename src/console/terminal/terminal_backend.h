@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "console/backend.h"
@@ -17,8 +18,11 @@ class TerminalBackend : public Backend {
  public:
   // True when standard input and standard output are both terminals.
   static bool StdioIsTerminal();
+  // Why the terminal type in TERM cannot be used (unknown, unset, no cursor addressing); empty
+  // when it can. Touches nothing on the terminal.
+  static std::string TerminalTypeProblem();
 
-  // Takes over the terminal. Throws ProgramEnd{1, message} when the terminal type is unusable.
+  // Takes over the terminal. Throws ProgramEnd{2, message} when the terminal type is unusable.
   TerminalBackend();
   ~TerminalBackend() override;  // calls Restore()
   TerminalBackend(const TerminalBackend&) = delete;
