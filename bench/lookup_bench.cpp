@@ -10,13 +10,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/poll_pacer.h"
 #include "console/scripted_backend.h"
 #include "console/text_console.h"
+#include "session/lookup.h"
+#include "session/session.h"
 #include "store/files.h"
-#include "store/lookup.h"
-#include "store/session.h"
 
 namespace verbina {
 namespace {
@@ -65,12 +66,14 @@ struct Dictionary {
       words += Padded(word, 20);
       index += Padded(word, 20) + Padded(" " + std::to_string(i), 5);
     }
-    for (const char* name : {"hol.ned", "nem.ned", "slo.ned", "ang.ned"}) Write(name, words);
-    for (const char* name : {"hol.abc", "nem.abc", "slo.abc", "ang.abc"}) Write(name, index);
+    for (int language = 1; language <= 4; ++language) {
+      Write(DataFiles::FileName(WordFile(language)), words);
+      Write(DataFiles::FileName(IndexFile(language)), index);
+    }
   }
   ~Dictionary() { std::filesystem::remove_all(dir); }
-  void Write(const char* name, const std::string& bytes) {
-    FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+  void Write(std::string_view name, const std::string& bytes) {
+    FILE* f = std::fopen((dir + "/" + std::string(name)).c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
@@ -83,7 +86,7 @@ Dictionary& Shared() {
 }
 
 struct Program {
-  Program() : console(backend), files(console, Shared().dir), session(console, files) {
+  Program() : console(backend), hooks(console), files(hooks, Shared().dir), session(console, files) {
     console.SetTextMode();
     console.HideKeyLine();
     files.OpenDataFiles();
@@ -92,12 +95,14 @@ struct Program {
   }
   BenchBackend backend;
   TextConsole console;
+  ConsoleHooks hooks;
   DataFiles files;
   Session session;
 };
 
 void BM_BarePread(benchmark::State& state) {
-  int fd = open((Shared().dir + "/slo.abc").c_str(), O_RDONLY | O_CLOEXEC);
+  int fd =
+      open((Shared().dir + "/" + std::string(DataFiles::FileName(SloAbc))).c_str(), O_RDONLY | O_CLOEXEC);
   char record[25];
   for (auto _ : state) {
     for (int k = 1; k <= Entries; ++k)

@@ -3,6 +3,7 @@
 
 #include "console/terminal/terminal_backend.h"
 #include "console/text_console.h"
+#include "session/session.h"
 #include "shell/shell.h"
 #include "store/files.h"
 
@@ -20,7 +21,8 @@ int main() {
   try {
     TerminalBackend terminal;
     TextConsole console(terminal);
-    DataFiles files(console);
+    ConsoleHooks hooks(console);
+    DataFiles files(hooks);
     end = RunProgram(console, files);
     terminal.Restore();
   } catch (const ProgramEnd& failed) {  // the terminal could not be taken over

@@ -5,8 +5,8 @@
 #include <memory>
 
 #include "console/cp437_text.h"
+#include "session/session.h"
 #include "shell/shell.h"
-#include "store/session.h"
 #include "support/dictionary.h"
 
 namespace verbina {
@@ -444,10 +444,7 @@ struct CountingHooks : StepHooks {
     ++steps;
     console.Step();
   }
-  [[noreturn]] void Fail(int code) override {
-    console.Fail(code);
-    std::abort();
-  }
+  [[noreturn]] void Fail(int code, const std::string& detail) override { console.Fail(code, detail); }
   TextConsole& console;
   int steps = 0;
 };
@@ -489,10 +486,7 @@ struct SearchFailsOnceHooks : StepHooks {
     }
     console.Step();
   }
-  [[noreturn]] void Fail(int code) override {
-    console.Fail(code);
-    std::abort();
-  }
+  [[noreturn]] void Fail(int code, const std::string& detail) override { console.Fail(code, detail); }
   TextConsole& console;
   bool failed = false;
 };

@@ -136,7 +136,7 @@ TEST_F(ConsoleTest, ClearScreenAndKeyLine) {
   // While the key line is shown, row 25 is out of reach.
   EXPECT_THROW(
       {
-        fresh.SetFailureHandler([](int code) { throw Failed{code}; });
+        fresh.SetFailureHandler([](int code, const std::string&) { throw Failed{code}; });
         fresh.MoveCursor(25, 1);
       },
       Failed);
@@ -167,7 +167,7 @@ TEST_F(ConsoleTest, BadArgumentsFailWithCode5AndChangeNothing) {
     fresh.SetTextMode();
     fresh.HideKeyLine();
     int reported = 0;
-    fresh.SetFailureHandler([&reported](int code) {
+    fresh.SetFailureHandler([&reported](int code, const std::string&) {
       reported = code;
       throw Failed{code};
     });
@@ -187,11 +187,8 @@ TEST_F(ConsoleTest, BadArgumentsFailWithCode5AndChangeNothing) {
 
 TEST_F(ConsoleTest, SecondFailureEndsWithFatalReport) {
   bool closed = false;
-  con.SetCloseHook([&closed] {
-    closed = true;
-    return std::string();
-  });
-  con.SetFailureHandler([](int code) { throw Failed{code}; });
+  con.SetCloseHook([&closed] { closed = true; });
+  con.SetFailureHandler([](int code, const std::string&) { throw Failed{code}; });
   EXPECT_THROW(con.SetColours(32, 1), Failed);
   EXPECT_TRUE(con.FailureEngaged());
   con.MoveCursor(10, 1);

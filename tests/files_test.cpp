@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,6 +15,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include "support/faulty_files.h"
 
 namespace verbina {
 namespace {
@@ -27,8 +30,12 @@ struct Failed {
 class FakeHooks : public StepHooks {
  public:
   void Step() override { ++steps; }
-  [[noreturn]] void Fail(int code) override { throw Failed{code}; }
+  [[noreturn]] void Fail(int code, const std::string& detail) override {
+    lastDetail = detail;
+    throw Failed{code};
+  }
   int steps = 0;
+  std::string lastDetail;  // what the last failure named
 };
 
 // The failure code an action ends with, or 0 when it succeeds.
@@ -125,7 +132,7 @@ TEST_F(DataFilesTest, OpenFailureLeavesEarlierFilesOpenAndCountsUnset) {
   fs::create_directory(PathOf("slo.ned"));  // EISDIR, even for root
   DataFiles files(hooks_, dir_);
   EXPECT_EQ(CodeOf([&] { files.OpenDataFiles(); }), AccessDenied);
-  EXPECT_EQ(files.LastFailure(), "slo.ned: Is a directory");
+  EXPECT_EQ(hooks_.lastDetail, "slo.ned: Is a directory");
   EXPECT_TRUE(files.IsOpen(HolNed));
   EXPECT_TRUE(files.IsOpen(NemNed));
   for (int file = SloNed; file <= DataFileCount; ++file) {
@@ -144,7 +151,7 @@ TEST_F(DataFilesTest, ReadOnlyFileIsAccessDenied) {
   fs::permissions(PathOf("hol.abc"), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   DataFiles files(hooks_, dir_);
   EXPECT_EQ(CodeOf([&] { files.OpenDataFiles(); }), AccessDenied);
-  EXPECT_EQ(files.LastFailure(), "hol.abc: Permission denied");
+  EXPECT_EQ(hooks_.lastDetail, "hol.abc: Permission denied");
   EXPECT_TRUE(files.IsOpen(AngNed));
   EXPECT_FALSE(files.IsOpen(HolAbc));
 }
@@ -174,14 +181,46 @@ TEST_F(DataFilesDeathTest, TooManyOpenFiles) {
       ::testing::ExitedWithCode(TooManyFiles), "");
 }
 
-TEST_F(DataFilesTest, FailedWriteIsFileSystemFailure) {
-  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  fs::create_symlink("/dev/full", PathOf("ang.abc"));
-  DataFiles files(hooks_, dir_);
+TEST_F(DataFilesTest, FailedReadOrWriteNamesTheRecordAndTheReason) {
+  testing::FaultyFileSystem faulty;
+  DataFiles files(hooks_, dir_, faulty);
   files.OpenDataFiles();
   files.SetField(AngAbc, 1, "word");
+  faulty.FailWrite(1);
   EXPECT_EQ(CodeOf([&] { files.WriteRecord(AngAbc, 1); }), FileSystemFailure);
-  EXPECT_EQ(files.LastFailure(), "ang.abc, record 1: No space left on device");
+  EXPECT_EQ(hooks_.lastDetail, "ang.abc, record 1: No space left on device");
+  EXPECT_EQ(fs::file_size(PathOf("ang.abc")), 0u);
+  faulty.FailRead(2, EIO);
+  EXPECT_EQ(CodeOf([&] { files.ReadRecord(AngAbc, 1); }), 0);
+  EXPECT_EQ(CodeOf([&] { files.ReadRecord(SloNed, 3); }), FileSystemFailure);
+  EXPECT_EQ(hooks_.lastDetail, "slo.ned, record 3: Input/output error");
+}
+
+TEST_F(DataFilesTest, DataFileThatIsNoRegularFileIsRefusedAtOpen) {
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    std::string detail;
+  };
+  const Case cases[] = {
+      {"fifo", [](const std::string& path) { ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0); },
+       "nem.abc: not a regular file"},
+      {"device", [](const std::string& path) { fs::create_symlink("/dev/null", path); },
+       "nem.abc: not a regular file"},
+      {"directory", [](const std::string& path) { fs::create_directory(path); }, "nem.abc: Is a directory"},
+      {"symlink loop", [](const std::string& path) { fs::create_symlink(path, path); },
+       "nem.abc: Too many levels of symbolic links"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(PathOf("nem.abc"));
+    c.make(PathOf("nem.abc"));
+    DataFiles files(hooks_, dir_);
+    EXPECT_EQ(CodeOf([&] { files.OpenDataFiles(); }), AccessDenied);
+    EXPECT_EQ(hooks_.lastDetail, c.detail);
+    EXPECT_TRUE(files.IsOpen(HolAbc));
+    EXPECT_FALSE(files.IsOpen(NemAbc));
+  }
 }
 
 TEST(DataFilesErrors, MapsSystemErrorsToFailureCodes) {
@@ -194,6 +233,12 @@ TEST(DataFilesErrors, MapsSystemErrorsToFailureCodes) {
                  Case{EFBIG, 51}, Case{ENOENT, 51}, Case{0, 51}}) {
     SCOPED_TRACE(c.error);
     EXPECT_EQ(DataFiles::FailureCode(c.error), c.code);
+  }
+  // An open fails with 75 unless too many files are open or memory is short.
+  for (Case c : {Case{EACCES, 75}, Case{ENOENT, 75}, Case{ELOOP, 75}, Case{EIO, 75}, Case{EINVAL, 75},
+                 Case{ENXIO, 75}, Case{EMFILE, 67}, Case{ENFILE, 67}, Case{ENOMEM, 7}}) {
+    SCOPED_TRACE(c.error);
+    EXPECT_EQ(DataFiles::OpenFailureCode(c.error), c.code);
   }
 }
 
@@ -362,13 +407,13 @@ TEST_F(DataFilesTest, BadRecordNumbersFailForReadAndWrite) {
   EXPECT_EQ(CodeOf([&] { files.ReadRecord(HolGrm, 44739244); }), BadRecordNumber);
 
   EXPECT_EQ(CodeOf([&] { files.ReadRecord(SloAbc, 0.4); }), BadRecordNumber);
-  EXPECT_EQ(files.LastFailure(), "slo.abc, record 0");
+  EXPECT_EQ(hooks_.lastDetail, "slo.abc, record 0");
 }
 
 TEST_F(DataFilesTest, UnopenedOrUnknownFileIsFileSystemFailure) {
   DataFiles files(hooks_, dir_);
   EXPECT_EQ(CodeOf([&] { files.ReadRecord(HolNed, 1); }), FileSystemFailure);
-  EXPECT_EQ(files.LastFailure(), "hol.ned: not open");
+  EXPECT_EQ(hooks_.lastDetail, "hol.ned: not open");
   files.OpenDataFiles();
   for (int file : {0, -1, DataFileCount + 1, 1000}) {
     SCOPED_TRACE(file);
@@ -480,7 +525,7 @@ TEST_F(DataFilesTest, IndexRecordWithoutARecordNumberIsNamed) {
     files.OpenDataFiles();
     EXPECT_EQ(files.ReadRecordNumber(SloAbc, 1), 1);
     EXPECT_EQ(CodeOf([&] { files.ReadRecordNumber(SloAbc, c.position); }), BadRecordNumber);
-    EXPECT_EQ(files.LastFailure(),
+    EXPECT_EQ(hooks_.lastDetail,
               "slo.abc, record " + std::to_string(static_cast<int>(c.position)) + ": no record number");
   }
 }

@@ -11,7 +11,7 @@ namespace {
 
 struct CountingHooks : StepHooks {
   void Step() override { ++steps; }
-  [[noreturn]] void Fail(int code) override { throw code; }
+  [[noreturn]] void Fail(int code, const std::string&) override { throw code; }
   int steps = 0;
 };
 

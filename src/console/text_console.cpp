@@ -377,12 +377,12 @@ void TextConsole::EnableHotkey(EventKey key) {
   hotkeys_[static_cast<std::size_t>(key)].enabled = true;
 }
 
-void TextConsole::SetFailureHandler(std::function<void(int)> handler) {
+void TextConsole::SetFailureHandler(std::function<void(int, const std::string&)> handler) {
   Step();
   failureHandler_ = std::move(handler);
 }
 
-void TextConsole::SetCloseHook(std::function<std::string()> hook) { closeHook_ = std::move(hook); }
+void TextConsole::SetCloseHook(std::function<void()> hook) { closeHook_ = std::move(hook); }
 
 void TextConsole::DetachHandlers() noexcept {
   for (Hotkey& hotkey : hotkeys_) hotkey = Hotkey{};
@@ -391,14 +391,14 @@ void TextConsole::DetachHandlers() noexcept {
   closeHook_ = nullptr;
 }
 
-void TextConsole::Fail(int code) {
-  if (failureEngaged_ || !failureHandler_) FatalReport(code);
+void TextConsole::Fail(int code, const std::string& detail) {
+  if (failureEngaged_ || !failureHandler_) FatalReport(code, detail);
   failureEngaged_ = true;
-  failureHandler_(code);
-  FatalReport(code);  // a handler that returns cannot resume the failed step
+  failureHandler_(code, detail);
+  FatalReport(code, detail);  // a handler that returns cannot resume the failed step
 }
 
-void TextConsole::FatalReport(int code) {
+void TextConsole::FatalReport(int code, const std::string& detail) {
   ++holdDepth_;  // nothing more is served
   fg_ = 7;
   bg_ = 0;
@@ -407,8 +407,8 @@ void TextConsole::FatalReport(int code) {
   std::string number = " " + std::to_string(code) + " ";
   if (screen_.cursorCol + static_cast<int>(number.size()) - 1 > Screen::Cols) LineEnd();
   Write(number);
+  if (closeHook_) closeHook_();
   std::string message = "Error " + std::to_string(code);
-  std::string detail = closeHook_ ? closeHook_() : std::string();
   if (!detail.empty()) message += ": " + detail;
   throw ProgramEnd{1, message};
 }

@@ -10,8 +10,8 @@
 
 #include "console/backend.h"
 #include "console/key.h"
+#include "console/program_end.h"
 #include "console/screen.h"
-#include "console/step_hooks.h"
 
 namespace verbina {
 
@@ -28,7 +28,7 @@ constexpr std::size_t TypeAheadLimit = 64;
 // The PC colour text screen, keyboard with hotkey events, line editor, pause, micro-timer
 // and failure hook. Every public operation is a step boundary: pending hotkeys are served
 // before it runs.
-class TextConsole : public StepHooks {
+class TextConsole {
  public:
   explicit TextConsole(Backend& backend);
 
@@ -54,10 +54,10 @@ class TextConsole : public StepHooks {
 
   void SetHotkeyHandler(EventKey key, std::function<void()> handler);
   void EnableHotkey(EventKey key);
-  void SetFailureHandler(std::function<void(int)> handler);
-  // Run by the fatal report to close the data files before the program ends; what it returns
-  // (what failed, or nothing) is added to the report's message.
-  void SetCloseHook(std::function<std::string()> hook);
+  // The handler receives the code of a failure and what failed (may be empty).
+  void SetFailureHandler(std::function<void(int, const std::string&)> handler);
+  // Run by the fatal report to close the data files before the program ends.
+  void SetCloseHook(std::function<void()> hook);
   // Drops every handler and hook (their captures may not outlive the run); no step boundary.
   void DetachHandlers() noexcept;
 
@@ -70,8 +70,10 @@ class TextConsole : public StepHooks {
   void WaitUntilKeyWaiting();
   std::int64_t NowMicros() { return backend_.NowMicros(); }
 
-  void Step() override;
-  [[noreturn]] void Fail(int code) override;
+  // A step boundary: pending hotkeys are served.
+  void Step();
+  // A failing operation: its code, and what failed for the report. Never returns.
+  [[noreturn]] void Fail(int code, const std::string& detail = {});
   bool FailureEngaged() const { return failureEngaged_; }
 
   // While one lives, no hotkey is served: the steps in its scope count as one step.
@@ -110,7 +112,7 @@ class TextConsole : public StepHooks {
   void Pump();
   void ServeEvents();
   Key NextTypedKey();  // blocks; never serves hotkeys
-  [[noreturn]] void FatalReport(int code);
+  [[noreturn]] void FatalReport(int code, const std::string& detail);
 
   Backend& backend_;
   Screen screen_;
@@ -125,9 +127,9 @@ class TextConsole : public StepHooks {
   int holdDepth_ = 0;
   std::uint64_t served_ = 0;  // handlers run so far
   std::uint64_t servedBeforeWait_ = 0;
-  std::function<void(int)> failureHandler_;
+  std::function<void(int, const std::string&)> failureHandler_;
   bool failureEngaged_ = false;
-  std::function<std::string()> closeHook_;
+  std::function<void()> closeHook_;
   std::int64_t timerStart_ = 0;
 };
 

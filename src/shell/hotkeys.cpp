@@ -55,13 +55,12 @@ void ConfirmQuit(Session& s) {
   throw ProgramEnd{0, ""};
 }
 
-void ReportError(Session& s, int code) {
+void ReportError(Session& s, int code, const std::string& detail) {
   TextConsole& con = s.Console;
   con.WriteText("Chyba c.");
   con.WriteNumber(code);
   con.EndLine();
   // What failed, on the next line: the file and record, or the system's reason.
-  const std::string& detail = s.Files.LastFailure();
   if (!detail.empty()) {
     con.WriteText(detail.substr(0, 79));
     con.EndLine();

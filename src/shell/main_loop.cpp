@@ -3,9 +3,9 @@
 #include <optional>
 #include <string>
 
+#include "session/languages.h"
+#include "session/lookup.h"
 #include "shell/shell.h"
-#include "store/languages.h"
-#include "store/lookup.h"
 
 namespace verbina {
 

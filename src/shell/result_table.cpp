@@ -1,8 +1,8 @@
 #include <cmath>
 
+#include "session/languages.h"
 #include "shell/frame_texts.h"
 #include "shell/shell.h"
-#include "store/languages.h"
 
 namespace verbina {
 
@@ -48,7 +48,7 @@ void DrawResultTable(Session& s) {
 
   int language = LanguageOfLetter(s.LanguageLetter);
   if (language != 0) {
-    int index = HolAbc + language - 1;
+    int index = IndexFile(language);
     for (int row = 0; row < 5; ++row) {
       if (!exists[row]) continue;
       s.RowRecords[static_cast<std::size_t>(row)] = files.ReadRecordNumber(index, p + row - 2);
@@ -68,8 +68,8 @@ void DrawResultTable(Session& s) {
     long record = s.RowRecords[static_cast<std::size_t>(row)];
     std::string words[5];
     for (int l = 1; l <= 4; ++l) {
-      files.ReadRecord(HolNed + l - 1, static_cast<double>(record));
-      words[l] = files.Field(HolNed + l - 1, 1);
+      files.ReadRecord(WordFile(l), static_cast<double>(record));
+      words[l] = files.Field(WordFile(l), 1);
     }
     for (int l = 1; l <= 4; ++l) {
       bool overflow = false;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "console/step_hooks.h"
-#include "store/session.h"
+#include "console/program_end.h"
+#include "session/session.h"
 
 namespace verbina {
 
@@ -28,7 +28,7 @@ void OnCursorLeft(Session& s);
 void OnCursorRight(Session& s);
 void ShowNoHelp(Session& s);
 void ConfirmQuit(Session& s);
-[[noreturn]] void ReportError(Session& s, int code);
+[[noreturn]] void ReportError(Session& s, int code, const std::string& detail);
 
 // Result table.
 void DrawResultTable(Session& s);

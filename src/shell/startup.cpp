@@ -1,9 +1,9 @@
 #include <string>
 
 #include "console/cp437_text.h"
+#include "session/languages.h"
 #include "shell/frame_texts.h"
 #include "shell/shell.h"
-#include "store/languages.h"
 
 namespace verbina {
 
@@ -34,11 +34,8 @@ void Startup(Session& s) {
   TextConsole& con = s.Console;
   con.SetTextMode();
   con.SetColours(15, 1);
-  con.SetFailureHandler([&s](int code) { ReportError(s, code); });
-  con.SetCloseHook([&s] {
-    s.Files.CloseDataFiles();
-    return s.Files.LastFailure();
-  });
+  con.SetFailureHandler([&s](int code, const std::string& detail) { ReportError(s, code, detail); });
+  con.SetCloseHook([&s] { s.Files.CloseDataFiles(); });
 
   con.SetHotkeyHandler(EventKey::Down, [&s] { OnCursorDown(s); });
   con.SetHotkeyHandler(EventKey::Right, [&s] { OnCursorRight(s); });

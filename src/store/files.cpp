@@ -1,9 +1,5 @@
 #include "store/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -16,36 +12,11 @@ namespace verbina {
 
 namespace {
 
-struct FileLayout {
-  std::string_view name;
-  int recordLength;
-  int fieldCount;
-  std::array<int, 4> widths;
-};
-
-constexpr std::array<FileLayout, DataFileCount> Layouts{{
-    {"hol.ned", 20, 1, {20}},
-    {"nem.ned", 20, 1, {20}},
-    {"slo.ned", 20, 1, {20}},
-    {"ang.ned", 20, 1, {20}},
-    {"hol.abc", 25, 2, {20, 5}},
-    {"nem.abc", 25, 2, {20, 5}},
-    {"slo.abc", 25, 2, {20, 5}},
-    {"ang.abc", 25, 2, {20, 5}},
-    {"hol.grm", 48, 4, {12, 12, 12, 12}},
-    {"nem.grm", 46, 4, {12, 12, 8, 14}},
-    {"ang.grm", 30, 3, {10, 10, 10}},
-}};
-
 // A record may not start beyond the largest 32-bit signed file offset.
 constexpr double MaxRecordOffset = 2147483647.0;
 
 // Values of number fields saturate here; a field holds five characters anyway.
 constexpr long MaxFieldNumber = 999999999;
-
-constexpr bool ValidFile(int file) { return file >= 1 && file <= DataFileCount; }
-
-const FileLayout& LayoutOf(int file) { return Layouts[static_cast<std::size_t>(file - 1)]; }
 
 bool ValidField(int file, int field) {
   return ValidFile(file) && field >= 1 && field <= LayoutOf(file).fieldCount;
@@ -75,9 +46,8 @@ std::string RecordWhat(int file, double record) {
 
 }  // namespace
 
-DataFiles::DataFiles(StepHooks& hooks, std::string directory)
-    : hooks_(hooks), directory_(std::move(directory)) {
-  fds_.fill(-1);
+DataFiles::DataFiles(StepHooks& hooks, std::string directory, FileSystem& fileSystem)
+    : hooks_(hooks), directory_(std::move(directory)), fileSystem_(fileSystem) {
   for (int file = 1; file <= DataFileCount; ++file) {
     buffers_[static_cast<std::size_t>(file - 1)].assign(static_cast<std::size_t>(RecordLength(file)), '\0');
   }
@@ -98,7 +68,7 @@ int DataFiles::FieldWidth(int file, int field) const {
 }
 
 bool DataFiles::IsOpen(int file) const {
-  return ValidFile(file) && fds_[static_cast<std::size_t>(file - 1)] >= 0;
+  return ValidFile(file) && files_[static_cast<std::size_t>(file - 1)] != nullptr;
 }
 
 int DataFiles::FailureCode(int error) {
@@ -115,61 +85,55 @@ int DataFiles::FailureCode(int error) {
   }
 }
 
+int DataFiles::OpenFailureCode(int error) {
+  switch (error) {
+    case EMFILE:
+    case ENFILE: return TooManyFiles;
+    case ENOMEM: return OutOfMemory;
+    default: return AccessDenied;  // the file cannot be opened or created for reading and writing
+  }
+}
+
 std::string DataFiles::PathOf(int file) const {
   std::string_view name = FileName(file);
   if (directory_.empty() || directory_ == ".") return std::string(name);
   return directory_ + "/" + std::string(name);
 }
 
-void DataFiles::FailWith(int code, std::string what) {
-  lastFailure_ = std::move(what);
-  hooks_.Fail(code);
+void DataFiles::FailWith(int code, const std::string& what) {
+  hooks_.Fail(code, what);
   std::abort();  // Fail never returns
 }
 
-double DataFiles::StoredRecords(int file) {
-  hooks_.Step();
-  if (!IsOpen(file)) RecordOffset(file, 1);  // fails as a record access would
-  struct stat info;
-  if (::fstat(fds_[static_cast<std::size_t>(file - 1)], &info) != 0)
-    FailSystem(std::string(FileName(file)), errno);
-  return std::ceil(static_cast<double>(info.st_size) / RecordLength(file));
+void DataFiles::FailSystem(const std::string& what, int error) {
+  FailWith(FailureCode(error), what + ": " + std::strerror(error));
 }
 
-long DataFiles::ReadRecordNumber(int indexFile, double n) {
-  ReadRecord(indexFile, n);
-  long record = NumberFieldValue(FieldView(indexFile, 2));
-  if (record < 1) FailWith(BadRecordNumber, RecordWhat(indexFile, Rounded(n)) + ": no record number");
-  return record;
-}
-
-void DataFiles::FailSystem(std::string what, int error) {
-  FailWith(FailureCode(error), std::move(what) + ": " + std::strerror(error));
+std::int64_t DataFiles::LengthOf(int file) {
+  std::int64_t length = 0;
+  if (int error = files_[static_cast<std::size_t>(file - 1)]->Length(length)) {
+    FailSystem(std::string(FileName(file)), error);
+  }
+  return length;
 }
 
 void DataFiles::OpenDataFiles() {
   hooks_.Step();
   CloseDataFiles();
   for (int file = 1; file <= DataFileCount; ++file) {
-    int fd;
-    do {
-      fd = ::open(PathOf(file).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) FailSystem(std::string(FileName(file)), errno);
-    fds_[static_cast<std::size_t>(file - 1)] = fd;
-  }
-
-  auto length = [this](int file) -> std::int64_t {
-    struct stat info;
-    if (::fstat(fds_[static_cast<std::size_t>(file - 1)], &info) != 0) {
-      FailSystem(std::string(FileName(file)), errno);
+    int error = 0;
+    std::unique_ptr<RecordFile> opened = fileSystem_.Open(PathOf(file), error);
+    if (!opened) {
+      std::string name(FileName(file));
+      FailWith(OpenFailureCode(error),
+               error == EINVAL ? name + ": not a regular file" : name + ": " + std::strerror(error));
     }
-    return info.st_size;
-  };
-  double records = static_cast<double>(length(HolNed)) / RecordLength(HolNed);
+    files_[static_cast<std::size_t>(file - 1)] = std::move(opened);
+  }
+  double records = static_cast<double>(LengthOf(HolNed)) / RecordLength(HolNed);
   std::array<long, 3> verbs{};
   for (int file = HolGrm; file <= AngGrm; ++file) {
-    verbs[static_cast<std::size_t>(file - HolGrm)] = static_cast<long>(length(file) / RecordLength(file));
+    verbs[static_cast<std::size_t>(file - HolGrm)] = static_cast<long>(LengthOf(file) / RecordLength(file));
   }
   RecordCount = records;
   VerbCount = verbs;
@@ -192,47 +156,49 @@ std::int64_t DataFiles::RecordOffset(int file, double n) {
 void DataFiles::ReadRecord(int file, double n) {
   hooks_.Step();
   std::int64_t offset = RecordOffset(file, n);
-  int fd = fds_[static_cast<std::size_t>(file - 1)];
   std::vector<char>& buffer = buffers_[static_cast<std::size_t>(file - 1)];
-  std::size_t done = 0;
-  while (done < buffer.size()) {
-    ssize_t got = ::pread(fd, buffer.data() + done, buffer.size() - done,
-                          static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      FailSystem(RecordWhat(file, Rounded(n)), errno);
-    }
-    if (got == 0) break;  // end of file
-    done += static_cast<std::size_t>(got);
+  std::size_t got = 0;
+  if (int error =
+          files_[static_cast<std::size_t>(file - 1)]->ReadAt(offset, buffer.data(), buffer.size(), got)) {
+    FailSystem(RecordWhat(file, Rounded(n)), error);
   }
-  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(done), buffer.end(), '\0');
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(got), buffer.end(), '\0');
 }
 
 void DataFiles::WriteRecord(int file, double n) {
   hooks_.Step();
   std::int64_t offset = RecordOffset(file, n);
-  int fd = fds_[static_cast<std::size_t>(file - 1)];
   const std::vector<char>& buffer = buffers_[static_cast<std::size_t>(file - 1)];
-  std::size_t done = 0;
-  while (done < buffer.size()) {
-    ssize_t put = ::pwrite(fd, buffer.data() + done, buffer.size() - done,
-                           static_cast<off_t>(offset) + static_cast<off_t>(done));
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      FailSystem(RecordWhat(file, Rounded(n)), errno);
-    }
-    if (put == 0) FailSystem(RecordWhat(file, Rounded(n)), ENOSPC);  // no progress: disk full
-    done += static_cast<std::size_t>(put);
+  if (int error = files_[static_cast<std::size_t>(file - 1)]->WriteAt(offset, buffer.data(), buffer.size())) {
+    FailSystem(RecordWhat(file, Rounded(n)), error);
+  }
+}
+
+void DataFiles::TruncateRecords(int file, double records) {
+  hooks_.Step();
+  RecordOffset(file, 1);  // fails for a file that is not open
+  const std::int64_t length =
+      static_cast<std::int64_t>(std::max(0.0, std::floor(records))) * RecordLength(file);
+  if (int error = files_[static_cast<std::size_t>(file - 1)]->Truncate(length)) {
+    FailSystem(std::string(FileName(file)), error);
   }
 }
 
 void DataFiles::CloseDataFiles() {
-  for (int& fd : fds_) {
-    if (fd < 0) continue;
-    ::fsync(fd);
-    ::close(fd);  // not retried: the descriptor is released even when close reports an error
-    fd = -1;
-  }
+  for (auto& file : files_) file.reset();  // each flushes and closes its descriptor
+}
+
+double DataFiles::StoredRecords(int file) {
+  hooks_.Step();
+  RecordOffset(file, 1);  // fails for a file that is not open
+  return std::ceil(static_cast<double>(LengthOf(file)) / RecordLength(file));
+}
+
+long DataFiles::ReadRecordNumber(int indexFile, double n) {
+  ReadRecord(indexFile, n);
+  long record = NumberFieldValue(FieldView(indexFile, 2));
+  if (record < 1) FailWith(BadRecordNumber, RecordWhat(indexFile, Rounded(n)) + ": no record number");
+  return record;
 }
 
 void DataFiles::SetField(int file, int field, std::string_view text) {
@@ -250,6 +216,20 @@ std::string_view DataFiles::FieldView(int file, int field) const {
   if (!ValidField(file, field)) return std::string_view();
   const char* start = buffers_[static_cast<std::size_t>(file - 1)].data() + FieldOffset(file, field);
   return std::string_view(start, static_cast<std::size_t>(FieldWidth(file, field)));
+}
+
+std::string_view DataFiles::RecordView(int file) const {
+  if (!ValidFile(file)) return std::string_view();
+  const std::vector<char>& buffer = buffers_[static_cast<std::size_t>(file - 1)];
+  return std::string_view(buffer.data(), buffer.size());
+}
+
+void DataFiles::SetRecord(int file, std::string_view bytes) {
+  if (!ValidFile(file)) return;
+  std::vector<char>& buffer = buffers_[static_cast<std::size_t>(file - 1)];
+  std::size_t kept = std::min(bytes.size(), buffer.size());
+  std::copy_n(bytes.data(), kept, buffer.begin());
+  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(kept), buffer.end(), ' ');
 }
 
 long DataFiles::NumberFieldValue(std::string_view field) {

@@ -2,42 +2,22 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "console/step_hooks.h"
+#include "store/formats.h"
+#include "store/record_file.h"
+#include "store/step_hooks.h"
 
 namespace verbina {
 
-// File numbers of the eleven data files.
-enum FileNumber : int {
-  HolNed = 1,
-  NemNed,
-  SloNed,
-  AngNed,  // word files, one per language
-  HolAbc,
-  NemAbc,
-  SloAbc,
-  AngAbc,  // index files
-  HolGrm,
-  NemGrm,
-  AngGrm,  // verb files
-};
-constexpr int DataFileCount = 11;
-
-// Failure codes of file operations.
-constexpr int BadRecordNumber = 63;
-constexpr int AccessDenied = 75;
-constexpr int TooManyFiles = 67;
-constexpr int OutOfMemory = 7;
-constexpr int FileSystemFailure = 51;
-
 // The eleven fixed-record data files. Every record access is one positioned read or write
-// of one record on the file's descriptor; nothing is cached beyond one buffer per file.
+// of one record; nothing is cached beyond one buffer per file.
 class DataFiles {
  public:
-  DataFiles(StepHooks& hooks, std::string directory = ".");
+  DataFiles(StepHooks& hooks, std::string directory = ".", FileSystem& fileSystem = PosixFileSystem());
   ~DataFiles();
   DataFiles(const DataFiles&) = delete;
   DataFiles& operator=(const DataFiles&) = delete;
@@ -51,6 +31,8 @@ class DataFiles {
   void ReadRecord(int file, double n);
   // Writes the file's buffer as record n (rounded to a whole number).
   void WriteRecord(int file, double n);
+  // Cuts a file back to its first `records` whole records (or extends it with zero bytes).
+  void TruncateRecords(int file, double records);
   // Flushes and closes files 1 to 11 in that order. Safe to call more than once.
   void CloseDataFiles();
 
@@ -59,6 +41,9 @@ class DataFiles {
   std::string Field(int file, int field) const;               // all its characters
   // The same without a copy; valid until the file's buffer next changes.
   std::string_view FieldView(int file, int field) const;
+  // The whole record buffer.
+  std::string_view RecordView(int file) const;
+  void SetRecord(int file, std::string_view bytes);  // cut or blank-padded to the record length
   int FieldCount(int file) const;
   int FieldWidth(int file, int field) const;
 
@@ -67,8 +52,10 @@ class DataFiles {
   // The text stored in a number field for a record number: a blank and the digits.
   static std::string NumberFieldText(long number);
 
-  // The failure code for a system error number (errno).
+  // The failure code for a system error number (errno) of a read or write.
   static int FailureCode(int error);
+  // The failure code for a system error number of an open.
+  static int OpenFailureCode(int error);
 
   // Records that hold at least one byte of the file now (a cut-off last record counts). Past
   // them every record reads as zero bytes, so a scan for a word or a record number may stop there.
@@ -82,21 +69,20 @@ class DataFiles {
   std::array<long, 3> VerbCount{};  // whole records of hol.grm, nem.grm, ang.grm
   long VerbCountOf(int file) const { return VerbCount[static_cast<std::size_t>(file - HolGrm)]; }
 
-  // What the last failure was about (file name and system message), for the error report.
-  const std::string& LastFailure() const { return lastFailure_; }
   bool IsOpen(int file) const;
 
  private:
   std::string PathOf(int file) const;
   std::int64_t RecordOffset(int file, double n);
-  [[noreturn]] void FailWith(int code, std::string what);
-  [[noreturn]] void FailSystem(std::string what, int error);
+  std::int64_t LengthOf(int file);
+  [[noreturn]] void FailWith(int code, const std::string& what);
+  [[noreturn]] void FailSystem(const std::string& what, int error);
 
   StepHooks& hooks_;
   std::string directory_;
-  std::array<int, DataFileCount> fds_;
+  FileSystem& fileSystem_;
+  std::array<std::unique_ptr<RecordFile>, DataFileCount> files_;
   std::array<std::vector<char>, DataFileCount> buffers_;
-  std::string lastFailure_;
 };
 
 }  // namespace verbina

@@ -6,10 +6,6 @@ namespace verbina {
 
 namespace {
 
-constexpr std::size_t WordWidth = 20;
-
-char FoldAtoZ(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool BeginsWith(std::string_view indexWord, std::string_view typed) {
   if (typed.size() > indexWord.size()) return false;
   for (std::size_t i = 0; i < typed.size(); ++i)

@@ -49,8 +49,6 @@ std::string IndexRecord(const std::string& word, long record) {
 }
 
 void WriteDictionary(const TempDir& dir, const std::vector<Entry>& entries) {
-  const char* wordFiles[] = {"hol.ned", "nem.ned", "slo.ned", "ang.ned"};
-  const char* indexFiles[] = {"hol.abc", "nem.abc", "slo.abc", "ang.abc"};
   for (int l = 0; l < 4; ++l) {
     auto word = [l](const Entry& e) { return l == 0 ? e.hol : l == 1 ? e.nem : l == 2 ? e.slo : e.ang; };
     std::string words;
@@ -59,18 +57,14 @@ void WriteDictionary(const TempDir& dir, const std::vector<Entry>& entries) {
       words += WordField(word(entries[i]));
       order.push_back(static_cast<long>(i + 1));
     }
-    auto key = [&](long record) {
-      std::string k = WordField(word(entries[static_cast<std::size_t>(record - 1)]));
-      for (char& c : k)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-      return std::basic_string<unsigned char>(k.begin(), k.end());
-    };
-    std::stable_sort(order.begin(), order.end(), [&](long a, long b) { return key(a) < key(b); });
+    auto field = [&](long record) { return WordField(word(entries[static_cast<std::size_t>(record - 1)])); };
+    std::stable_sort(order.begin(), order.end(),
+                     [&](long a, long b) { return IndexKeyLess(field(a), field(b)); });
     std::string index;
     for (long record : order)
       index += IndexRecord(word(entries[static_cast<std::size_t>(record - 1)]), record);
-    dir.Write(wordFiles[l], words);
-    dir.Write(indexFiles[l], index);
+    dir.Write(std::string(DataFiles::FileName(WordFile(l + 1))), words);
+    dir.Write(std::string(DataFiles::FileName(IndexFile(l + 1))), index);
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "console/scripted_backend.h"
 #include "console/text_console.h"
+#include "session/session.h"
 #include "store/files.h"
 
 namespace verbina::testing {
@@ -40,7 +41,7 @@ std::string IndexRecord(const std::string& word, long record);
 // The whole program on a scripted backend in a directory.
 class ProgramRun {
  public:
-  explicit ProgramRun(const TempDir& dir) : console(backend), files(console, dir.path()) {}
+  explicit ProgramRun(const TempDir& dir) : console(backend), hooks(console), files(hooks, dir.path()) {}
 
   // Runs until the program ends (the result) or the script is used up (nullopt).
   std::optional<ProgramEnd> Run();
@@ -51,6 +52,7 @@ class ProgramRun {
 
   ScriptedBackend backend;
   TextConsole console;
+  ConsoleHooks hooks;
   DataFiles files;
 };
 

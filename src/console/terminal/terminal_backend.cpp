@@ -25,7 +25,7 @@
 
 #include "console/cp437.h"
 #include "console/key_decoder.h"
-#include "console/step_hooks.h"
+#include "console/program_end.h"
 #include "console/terminal/colour_map.h"
 #include "console/terminal/glyph_fallback.h"
 #include "console/terminal/small_notice.h"

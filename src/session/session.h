@@ -6,10 +6,23 @@
 
 #include "console/text_console.h"
 #include "store/files.h"
+#include "store/step_hooks.h"
 
 namespace verbina {
 
 enum class CursorKey { None, Move, CycleLanguage };
+
+// The data files' hooks on the console: record accesses are step boundaries, and their
+// failures go to the console's failure handler.
+class ConsoleHooks : public StepHooks {
+ public:
+  explicit ConsoleHooks(TextConsole& console) : console_(console) {}
+  void Step() override { console_.Step(); }
+  [[noreturn]] void Fail(int code, const std::string& detail) override { console_.Fail(code, detail); }
+
+ private:
+  TextConsole& console_;
+};
 
 // The console, the data files and the state that all parts of the program share for one run.
 struct Session {

@@ -1,10 +1,10 @@
-#include "store/lookup.h"
+#include "session/lookup.h"
 
 #include <algorithm>
 #include <string>
 
+#include "session/languages.h"
 #include "store/index_scan.h"
-#include "store/languages.h"
 
 namespace verbina {
 
@@ -28,7 +28,7 @@ void WordSearch(Session& s) {
   int language = LanguageOfLetter(s.LanguageLetter);
   double found = 0;
   if (language != 0) {
-    int index = HolAbc + language - 1;
+    int index = IndexFile(language);
     con.MoveCursor(23, 1);
     con.SetColours(9, 2);
     con.WriteText("Cakaj ...");
@@ -55,7 +55,7 @@ void WordSearch(Session& s) {
 
 void FindIndexPosition(Session& s, int language) {
   DataFiles& files = s.Files;
-  int index = HolAbc + language - 1;
+  int index = IndexFile(language);
   double found = ScanForRecord(files, index, s.CurrentRecord(), s.RecordCount());
   if (found > 0) s.IndexPosition[static_cast<std::size_t>(language - 1)] = found;
   if (language == 4 && std::any_of(s.IndexPosition.begin(), s.IndexPosition.end(),

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/session.h"
+#include "session/session.h"
 
 namespace verbina {
 

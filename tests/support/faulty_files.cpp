@@ -1,0 +1,36 @@
+#include "support/faulty_files.h"
+
+namespace verbina::testing {
+
+class FaultyFile : public RecordFile {
+ public:
+  FaultyFile(FaultyFileSystem& owner, std::unique_ptr<RecordFile> real)
+      : owner_(owner), real_(std::move(real)) {}
+
+  int ReadAt(std::int64_t offset, char* data, std::size_t size, std::size_t& got) override {
+    if (++owner_.reads == owner_.failReadAt_) {
+      got = 0;
+      return owner_.readError_;
+    }
+    return real_->ReadAt(offset, data, size, got);
+  }
+  int WriteAt(std::int64_t offset, const char* data, std::size_t size) override {
+    if (++owner_.writes == owner_.failWriteAt_) return owner_.writeError_;
+    return real_->WriteAt(offset, data, size);
+  }
+  int Length(std::int64_t& length) override { return real_->Length(length); }
+  int Truncate(std::int64_t length) override { return real_->Truncate(length); }
+  int Sync() override { return real_->Sync(); }
+
+ private:
+  FaultyFileSystem& owner_;
+  std::unique_ptr<RecordFile> real_;
+};
+
+std::unique_ptr<RecordFile> FaultyFileSystem::Open(const std::string& path, int& error) {
+  std::unique_ptr<RecordFile> real = PosixFileSystem().Open(path, error);
+  if (!real) return nullptr;
+  return std::make_unique<FaultyFile>(*this, std::move(real));
+}
+
+}  // namespace verbina::testing

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cerrno>
+#include <memory>
+#include <string>
+
+#include "store/record_file.h"
+
+namespace verbina::testing {
+
+// The real file system, except that the Nth write (or read) from now on fails with an error,
+// once. Counts every write and read so that a test can fail each one in turn.
+class FaultyFileSystem : public FileSystem {
+ public:
+  std::unique_ptr<RecordFile> Open(const std::string& path, int& error) override;
+
+  void FailWrite(long n, int error = ENOSPC) {
+    failWriteAt_ = writes + n;
+    writeError_ = error;
+  }
+  void FailRead(long n, int error = EIO) {
+    failReadAt_ = reads + n;
+    readError_ = error;
+  }
+
+  long writes = 0;
+  long reads = 0;
+
+ private:
+  friend class FaultyFile;
+  long failWriteAt_ = 0;
+  int writeError_ = 0;
+  long failReadAt_ = 0;
+  int readError_ = 0;
+};
+
+}  // namespace verbina::testing
