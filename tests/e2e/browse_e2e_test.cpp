@@ -58,11 +58,10 @@ class BrowseE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteDictionary(session);
-    session.Start();
+    session.Start({VERBINA_BINARY});
     ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50"));
     session.Type(" ");
-    WaitResult main = session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "dom"; });
-    ASSERT_TRUE(main) << main.screen;
+    ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "dom"; }));
   }
 
   void QuitAndCheckRestored() {
@@ -82,12 +81,11 @@ TEST_F(BrowseE2E, BrowseWithTheCursorKeys) {
   session.Press("Down");
   ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "jablko"; }));
   session.Press("Down");
-  WaitResult down = session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "macka"; });
-  ASSERT_TRUE(down) << down.screen;
-  EXPECT_TRUE(down.screen.RowContains(10, "jablko"));
+  ScreenShot down;
+  ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "macka"; }, down));
+  EXPECT_TRUE(down.RowContains(10, "jablko")) << down;
   session.Press("Up");
-  WaitResult up = session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "jablko"; });
-  ASSERT_TRUE(up) << up.screen;
+  ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "jablko"; }));
   QuitAndCheckRestored();
 }
 
@@ -96,16 +94,16 @@ TEST_F(BrowseE2E, SearchForAWord) {
   session.Type("slnko");
   ASSERT_TRUE(session.WaitForTextAt(3, 40, "slnko"));
   session.Press("Enter");
-  WaitResult found = session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "slnko"; });
-  ASSERT_TRUE(found) << found.screen;
-  EXPECT_TRUE(found.screen.TextAt(11, 2, "zon"));
-  EXPECT_TRUE(found.screen.TextAt(11, 62, "sun"));
+  ScreenShot found;
+  ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "slnko"; }, found));
+  EXPECT_TRUE(found.TextAt(11, 2, "zon")) << found;
+  EXPECT_TRUE(found.TextAt(11, 62, "sun")) << found;
 
   session.Type("vxyz");
   session.Press("Enter");
-  WaitResult missed = session.WaitForRowContaining(23, "nenasiel som ...");
-  ASSERT_TRUE(missed) << missed.screen;
-  EXPECT_EQ(MiddleSlovak(missed.screen), "slnko");
+  ScreenShot missed;
+  ASSERT_TRUE(session.WaitForRowContaining(23, "nenasiel som ...", missed));
+  EXPECT_EQ(MiddleSlovak(missed), "slnko") << missed;
   QuitAndCheckRestored();
 }
 
@@ -115,17 +113,21 @@ TEST_F(BrowseE2E, ChangeTheLanguageKeepingTheEntry) {
   ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "pes"; }));
   session.Type("h");
   // Dutch order: appel boom hond huis kat; the entry (hond) stays in the middle.
-  WaitResult dutch = session.WaitUntil([](const ScreenShot& s) {
-    return s.TextAt(3, 5, "Holandsky") && s.TextAt(9, 2, "appel") && s.TextAt(13, 2, "kat");
-  });
-  ASSERT_TRUE(dutch) << dutch.screen;
-  EXPECT_TRUE(dutch.screen.TextAt(11, 2, "hond"));
+  ScreenShot dutch;
+  ASSERT_TRUE(session.WaitUntil(
+      [](const ScreenShot& s) {
+        return s.TextAt(3, 5, "Holandsky") && s.TextAt(9, 2, "appel") && s.TextAt(13, 2, "kat");
+      },
+      dutch));
+  EXPECT_TRUE(dutch.TextAt(11, 2, "hond")) << dutch;
   session.Press("Left");  // Dutch to English: apple cat dog house sun
-  WaitResult english = session.WaitUntil([](const ScreenShot& s) {
-    return s.TextAt(3, 5, "Anglicky") && s.TextAt(9, 62, "apple") && s.TextAt(13, 62, "sun");
-  });
-  ASSERT_TRUE(english) << english.screen;
-  EXPECT_TRUE(english.screen.TextAt(11, 62, "dog"));
+  ScreenShot english;
+  ASSERT_TRUE(session.WaitUntil(
+      [](const ScreenShot& s) {
+        return s.TextAt(3, 5, "Anglicky") && s.TextAt(9, 62, "apple") && s.TextAt(13, 62, "sun");
+      },
+      english));
+  EXPECT_TRUE(english.TextAt(11, 62, "dog")) << english;
   QuitAndCheckRestored();
 }
 
@@ -135,8 +137,7 @@ TEST_F(BrowseE2E, HelpAndDeclinedQuit) {
   session.Press("F10");
   ASSERT_TRUE(session.WaitForRowContaining(1, "Skutocne chces koncit (a/n) ?"));
   session.Type("n");
-  WaitResult blank = session.WaitUntil([](const ScreenShot& s) { return s.TrimmedRow(1).empty(); });
-  ASSERT_TRUE(blank) << blank.screen;
+  ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return s.TrimmedRow(1).empty(); }));
   EXPECT_TRUE(session.Running());
   QuitAndCheckRestored();
 }
@@ -158,7 +159,7 @@ TEST(SignalE2E, EveryCatchableSignalRestoresTheTerminal) {
                   SIGPIPE, SIGALRM}) {
     SCOPED_TRACE(strsignal(sig));
     TmuxSession session;
-    session.Start();
+    session.Start({VERBINA_BINARY});
     ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50"));
     int pid = session.ProgramPid();
     ASSERT_GT(pid, 0);
@@ -172,13 +173,11 @@ TEST(SignalE2E, EveryCatchableSignalRestoresTheTerminal) {
 
 TEST_F(BrowseE2E, SmallTerminalShowsANoticeUntilItGrows) {
   session.Tmux({"resize-window", "-t", "=verbina", "-x", "60", "-y", "20"});
-  WaitResult notice = session.WaitUntil([](const ScreenShot& s) { return s.Contains("80x25"); });
-  ASSERT_TRUE(notice) << notice.screen;
+  ASSERT_TRUE(session.WaitForText("80x25"));
   session.Tmux({"resize-window", "-t", "=verbina", "-x", "80", "-y", "25"});
   // The repaint reaches tmux in pieces; wait for its last row as well as the table.
-  WaitResult back = session.WaitUntil(
-      [](const ScreenShot& s) { return MiddleSlovak(s) == "dom" && s.RowContains(25, "Vyhladávanie"); });
-  ASSERT_TRUE(back) << back.screen;
+  ASSERT_TRUE(session.WaitUntil(
+      [](const ScreenShot& s) { return MiddleSlovak(s) == "dom" && s.RowContains(25, "Vyhladávanie"); }));
   QuitAndCheckRestored();
 }
 

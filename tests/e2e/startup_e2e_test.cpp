@@ -17,24 +17,21 @@ constexpr std::array<const char*, 11> DataFileNames = {
 
 TEST(StartupE2E, EmptyFolderShowsTitleThenMainScreenAndQuitsCleanly) {
   TmuxSession session;
-  session.Start();
+  session.Start({VERBINA_BINARY});
 
-  WaitResult title = session.WaitUntil([](const ScreenShot& s) {
+  ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) {
     return s.RowContains(4, " Nederlands-Duits-Slowaaks-Engels woordenboek") &&
            s.TextAt(23, 60, "Verbina v 1.50");
-  });
-  ASSERT_TRUE(title) << title.screen;
+  }));
 
   session.Type(" ");
-  WaitResult main = session.WaitUntil([](const ScreenShot& s) {
+  ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) {
     return s.RowContains(25, "Vyhladávanie") && s.RowContains(8, "Holandsky") &&
            s.RowContains(8, "Slovensky") && s.RowContains(3, "Slovensky");
-  });
-  ASSERT_TRUE(main) << main.screen;
+  }));
 
   session.Type("q");
-  WaitResult confirm = session.WaitForRowContaining(1, "Skutocne chces koncit (a/n) ?");
-  ASSERT_TRUE(confirm) << confirm.screen;
+  ASSERT_TRUE(session.WaitForRowContaining(1, "Skutocne chces koncit (a/n) ?"));
 
   session.Type("a");
   std::optional<int> status = session.WaitForExit();
