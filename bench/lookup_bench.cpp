@@ -17,6 +17,7 @@
 #include "console/text_console.h"
 #include "session/lookup.h"
 #include "session/session.h"
+#include "store/dictionary_image.h"
 #include "store/files.h"
 
 namespace verbina {
@@ -49,27 +50,20 @@ class BenchBackend : public ScriptedBackend {
   PollPacer pacer_;
 };
 
-std::string Padded(std::string text, std::size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
 struct Dictionary {
   Dictionary() {
     std::string pattern = (std::filesystem::temp_directory_path() / "verbina-bench-XXXXXX").string();
     if (!mkdtemp(pattern.data())) std::abort();
     dir = pattern;
-    std::string words, index;
+    std::vector<EntryWords> entries;
     for (int i = 1; i <= Entries; ++i) {
       char word[16];
       std::snprintf(word, sizeof word, "slovo%05d", i);
-      words += Padded(word, 20);
-      index += Padded(word, 20) + Padded(" " + std::to_string(i), 5);
+      entries.push_back({word, word, word, word});
     }
-    for (int language = 1; language <= 4; ++language) {
-      Write(DataFiles::FileName(WordFile(language)), words);
-      Write(DataFiles::FileName(IndexFile(language)), index);
-    }
+    std::array<std::string, 8> files = BuildWordAndIndexFiles(entries);
+    for (int file = HolNed; file <= AngAbc; ++file)
+      Write(DataFiles::FileName(file), files[static_cast<std::size_t>(file - 1)]);
   }
   ~Dictionary() { std::filesystem::remove_all(dir); }
   void Write(std::string_view name, const std::string& bytes) {

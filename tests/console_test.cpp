@@ -255,12 +255,21 @@ TEST_F(ConsoleTest, LineEditorRubsOutAcrossTheWrap) {
   }
 }
 
-TEST_F(ConsoleTest, LineEditorIgnoresCodesAbove126AndScanCodeKeys) {
-  backend.Press(Key::Char(0x82)).Press(Key::Char(200)).Press(KeyName::F2).Press(KeyName::Home);
-  backend.Press(Key::Char('q', ModAlt)).Type("ok\r");
+TEST_F(ConsoleTest, LineEditorTakesCodePage437LettersAndIgnoresControlAndScanCodeKeys) {
+  // "Mä", rub out the ä, then "ädchen": each letter is one character, echoed as its glyph.
+  backend.Type("M").Press(Key::Char(132)).Type("\b").Press(Key::Char(132)).Type("dchen");
+  backend.Press(Key::Char(1)).Press(Key::Char(127)).Press(KeyName::F2).Press(KeyName::Home);
+  backend.Press(Key::Char('q', ModAlt)).Press(Key::Char(225)).Type("\r");
   con.MoveCursor(2, 1);
-  EXPECT_EQ(con.ReadLine("? "), "ok");
-  EXPECT_EQ(con.screen().Row(2, 1, 5), "? ok ");
+  EXPECT_EQ(con.ReadLine("? "),
+            "M\x84"
+            "dchen\xe1");
+  EXPECT_EQ(con.screen().Row(2, 1, 11),
+            "? M\x84"
+            "dchen\xe1 ");
+  // Of 300 characters above 127 the first 255 are kept.
+  backend.Type(std::string(300, '\x84') + "\r");
+  EXPECT_EQ(con.ReadLine(), std::string(255, '\x84'));
 }
 
 TEST_F(ConsoleTest, LineEditorKeepsFirst255Characters) {

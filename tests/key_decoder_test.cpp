@@ -290,6 +290,13 @@ TEST(KeyDecoderTest, Utf8ToCodePage437) {
       {"€ has no code", "\xe2\x82\xac", {}},
       {"emoji", "\xf0\x9f\x98\x80", {}},
       {"Alt+é", "\x1b\xc3\xa9", {C(130, Alt)}},
+      // Letters that code page 437 lacks are typed as their plain letters.
+      {"č š ž", "\xc4\x8d\xc5\xa1\xc5\xbe", {C('c'), C('s'), C('z')}},
+      {"ľ ť ň ď", "\xc4\xbe\xc5\xa5\xc5\x88\xc4\x8f", {C('l'), C('t'), C('n'), C('d')}},
+      {"ĺ ŕ ý Č Ž", "\xc4\xba\xc5\x95\xc3\xbd\xc4\x8c\xc5\xbd", {C('l'), C('r'), C('y'), C('C'), C('Z')}},
+      {"á ô keep their codes", "\xc3\xa1\xc3\xb4", {C(160), C(147)}},
+      {"Alt+č", "\x1b\xc4\x8d", {C('c', Alt)}},
+      {"œ has no plain letter", "\xc5\x93", {}},
   });
 }
 
@@ -318,8 +325,8 @@ TEST(KeyDecoderTest, Latin1WhenNotUtf8) {
   ExpectDecodes(
       {
           {"latin1", "\xe9\xdf\xc4", {C(130), C(225), C(142)}},
-          {"latin1", "\x80\xa4", {}},  // C1 control, currency sign: no code
-          {"latin1", "\xc3\xa9", {}},  // UTF-8 read as Latin-1: two characters without code
+          {"latin1", "\x80\xa4", {}},        // C1 control, currency sign: no code
+          {"latin1", "\xc3\xa9", {C('A')}},  // UTF-8 read as Latin-1: Ã typed as A, © has no code
           {"latin1", "\x1b\xe9", {C(130, Alt)}},
       },
       false);
@@ -445,7 +452,7 @@ TEST(KeyDecoderFuzzTest, RandomInputNeverStallsOrLeavesPending) {
   std::vector<std::string> pieces;
   for (const Case& c : TerminalCases()) pieces.push_back(c.bytes);
   for (const char* s : {"\x1b", "\x1b[", "\x1bO", "\x1b[1;", "\x1b[[", "\x1b[200~", "\x1b[201~", "\xc3\xa9",
-                        "\xe2\x95\x90", "\xf0\x9f\x98\x80"}) {
+                        "\xe2\x95\x90", "\xf0\x9f\x98\x80", "\xc4\x8d", "\xc5\xbe", "\xc3\x9f", "\xc5\x93"}) {
     pieces.emplace_back(s);
   }
   std::mt19937 rng(437);

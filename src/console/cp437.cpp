@@ -59,6 +59,26 @@ const std::array<Entry, 31 + 129 + std::size(Aliases)>& Reverse() {
 
 char32_t Cp437ToUnicode(std::uint8_t code) { return Glyphs[code]; }
 
+char BaseLetter(char32_t ch) {
+  // U+00C0 to U+017F, Latin-1 letters and Latin Extended-A; '\0' where there is no plain letter.
+  static constexpr char Letters[] =
+      "AAAAAA\0CEEEEIIIIDNOOOOO\0OUUUUY\0\0"  // U+00C0
+      "aaaaaa\0ceeeeiiiidnooooo\0ouuuuy\0y"   // U+00E0
+      "AaAaAaCcCcCcCcDdDdEeEeEeEeEeGgGg"      // U+0100
+      "GgGgHhHhIiIiIiIiIi\0\0JjKkkLlLlLlL"    // U+0120
+      "lLlNnNnNnnNnOoOoOo\0\0RrRrRrSsSsSs"    // U+0140
+      "SsTtTtTtUuUuUuUuUuUuWwYyYZzZzZzs";     // U+0160
+  static_assert(sizeof Letters - 1 == 0x180 - 0xC0);
+  if (ch < 0xC0 || ch >= 0x180) return 0;
+  return Letters[ch - 0xC0];
+}
+
+int Cp437OrBaseLetter(char32_t ch) {
+  if (int code = UnicodeToCp437(ch); code >= 0) return code;
+  if (char letter = BaseLetter(ch)) return static_cast<unsigned char>(letter);
+  return -1;
+}
+
 int UnicodeToCp437(char32_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return static_cast<int>(ch);
   const auto& table = Reverse();

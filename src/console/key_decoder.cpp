@@ -234,7 +234,7 @@ void KeyDecoder::Start(std::uint8_t b, std::uint8_t mods, std::vector<Key>& out)
       if (mods & ModAlt) pending_.assign(1, static_cast<char>(Escape));
       pending_ += static_cast<char>(b);
     }
-  } else if (int c = UnicodeToCp437(b); c >= 0) {  // Latin-1
+  } else if (int c = Cp437OrBaseLetter(b); c >= 0) {  // Latin-1
     Emit(Key::Char(static_cast<std::uint8_t>(c), mods), out);
   }
 }
@@ -270,7 +270,8 @@ void KeyDecoder::TakeUtf8(std::uint8_t b, std::vector<Key>& out) {
   Drop();
   static constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
   if (ch < Smallest[length] || (ch >= 0xd800 && ch <= 0xdfff) || ch > 0x10ffff) return;
-  if (int c = UnicodeToCp437(ch); c >= 0) Emit(Key::Char(static_cast<std::uint8_t>(c), mods), out);
+  // A letter that code page 437 lacks is typed as its plain letter: č as c.
+  if (int c = Cp437OrBaseLetter(ch); c >= 0) Emit(Key::Char(static_cast<std::uint8_t>(c), mods), out);
 }
 
 void KeyDecoder::TakeSequence(std::uint8_t b, std::vector<Key>& out) {

@@ -202,6 +202,7 @@ void TextConsole::Pump() {
 }
 
 void TextConsole::Step() {
+  if (holdDepth_ > 0) return;
   Pump();
   if (!pendingEvents_.empty()) ServeEvents();
 }
@@ -302,7 +303,10 @@ std::string TextConsole::ReadLine(std::string_view prompt) {
       if (!line.empty()) rubOut();
     } else if (key.name == KeyName::Esc) {
       while (!line.empty()) rubOut();
-    } else if (key.name == KeyName::Char && !(key.mods & ModAlt) && key.code >= 32 && key.code <= 126) {
+    } else if (key.name == KeyName::Char && !(key.mods & ModAlt) && key.code >= 32 && key.code != 127) {
+      // Every code page 437 character from the blank up is taken, the letters of the dictionary's
+      // languages included (the key decoder gives a letter that code page 437 lacks as its plain
+      // letter); DEL and control codes are not.
       if (line.size() < LineLimit) {
         line.push_back(static_cast<char>(key.code));
         echoes.push_back({screen_.cursorRow, screen_.cursorCol, scrolls_});
@@ -394,6 +398,8 @@ void TextConsole::DetachHandlers() noexcept {
 void TextConsole::Fail(int code, const std::string& detail) {
   if (failureEngaged_ || !failureHandler_) FatalReport(code, detail);
   failureEngaged_ = true;
+  holdDepth_ = 0;  // the report must be able to serve hotkeys
+  ++holdEpoch_;
   failureHandler_(code, detail);
   FatalReport(code, detail);  // a handler that returns cannot resume the failed step
 }

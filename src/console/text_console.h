@@ -76,16 +76,21 @@ class TextConsole {
   [[noreturn]] void Fail(int code, const std::string& detail = {});
   bool FailureEngaged() const { return failureEngaged_; }
 
-  // While one lives, no hotkey is served: the steps in its scope count as one step.
+  // While one lives, the steps in its scope count as one step: no hotkey is served and the
+  // backend is not asked for keys (so a signal, too, takes effect only after it). A failure
+  // releases every hold before its handler runs.
   class EventHold {
    public:
-    explicit EventHold(TextConsole& con) : con_(con) { ++con_.holdDepth_; }
-    ~EventHold() { --con_.holdDepth_; }
+    explicit EventHold(TextConsole& con) : con_(con), epoch_(con.holdEpoch_) { ++con_.holdDepth_; }
+    ~EventHold() {
+      if (epoch_ == con_.holdEpoch_) --con_.holdDepth_;
+    }
     EventHold(const EventHold&) = delete;
     EventHold& operator=(const EventHold&) = delete;
 
    private:
     TextConsole& con_;
+    std::uint64_t epoch_;
   };
 
   const Screen& screen() const { return screen_; }
@@ -125,7 +130,8 @@ class TextConsole {
   std::deque<Key> typed_;
   std::vector<Key> incoming_;
   int holdDepth_ = 0;
-  std::uint64_t served_ = 0;  // handlers run so far
+  std::uint64_t holdEpoch_ = 0;  // raised when a failure releases the holds
+  std::uint64_t served_ = 0;     // handlers run so far
   std::uint64_t servedBeforeWait_ = 0;
   std::function<void(int, const std::string&)> failureHandler_;
   bool failureEngaged_ = false;

@@ -101,6 +101,7 @@ std::string DataFiles::PathOf(int file) const {
 }
 
 void DataFiles::FailWith(int code, const std::string& what) {
+  Undo();
   hooks_.Fail(code, what);
   std::abort();  // Fail never returns
 }
@@ -185,7 +186,45 @@ void DataFiles::TruncateRecords(int file, double records) {
 }
 
 void DataFiles::CloseDataFiles() {
+  Undo();  // an unfinished change (the program ends in the middle of an entry) is taken back
   for (auto& file : files_) file.reset();  // each flushes and closes its descriptor
+}
+
+void DataFiles::BeginUndo() {
+  undo_.clear();
+  undoing_ = true;
+}
+
+void DataFiles::RememberLength(int file) {
+  if (!undoing_) return;
+  RecordOffset(file, 1);  // fails for a file that is not open
+  undo_.push_back({file, LengthOf(file), std::string()});
+}
+
+void DataFiles::RememberRecord(int file, double n, std::string_view bytes) {
+  if (!undoing_) return;
+  undo_.push_back({file, RecordOffset(file, n), std::string(bytes)});
+}
+
+void DataFiles::EndUndo() {
+  undoing_ = false;
+  undo_.clear();
+}
+
+void DataFiles::Undo() noexcept {
+  if (!undoing_) return;
+  undoing_ = false;
+  // Best effort: a failure here cannot be reported any better than the one being reported.
+  for (auto step = undo_.rbegin(); step != undo_.rend(); ++step) {
+    RecordFile* file = files_[static_cast<std::size_t>(step->file - 1)].get();
+    if (file == nullptr) continue;
+    if (step->bytes.empty()) {
+      file->Truncate(step->offset);
+    } else {
+      file->WriteAt(step->offset, step->bytes.data(), step->bytes.size());
+    }
+  }
+  undo_.clear();
 }
 
 double DataFiles::StoredRecords(int file) {

@@ -33,8 +33,17 @@ class DataFiles {
   void WriteRecord(int file, double n);
   // Cuts a file back to its first `records` whole records (or extends it with zero bytes).
   void TruncateRecords(int file, double records);
-  // Flushes and closes files 1 to 11 in that order. Safe to call more than once.
+  // Takes back an unfinished change (see BeginUndo), then flushes and closes files 1 to 11 in
+  // that order. Safe to call more than once.
   void CloseDataFiles();
+
+  // Changes between BeginUndo and EndUndo are taken back when a record access in between fails:
+  // before the failure is reported, the remembered records are written back (latest first) and
+  // the remembered files cut back to their lengths, so that the files stay whole.
+  void BeginUndo();
+  void RememberLength(int file);                                    // cut back to its length now
+  void RememberRecord(int file, double n, std::string_view bytes);  // record n written back as bytes
+  void EndUndo();
 
   // Field access on the file's buffer; fields are numbered from 1 in record order.
   void SetField(int file, int field, std::string_view text);  // cut or blank-padded
@@ -78,7 +87,17 @@ class DataFiles {
   [[noreturn]] void FailWith(int code, const std::string& what);
   [[noreturn]] void FailSystem(const std::string& what, int error);
 
+  void Undo() noexcept;
+
+  struct UndoStep {
+    int file;
+    std::int64_t offset;  // where the bytes go back, or the length to cut back to
+    std::string bytes;    // empty: cut back
+  };
+
   StepHooks& hooks_;
+  bool undoing_ = false;
+  std::vector<UndoStep> undo_;
   std::string directory_;
   FileSystem& fileSystem_;
   std::array<std::unique_ptr<RecordFile>, DataFileCount> files_;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "e2e/tmux_session.h"
+#include "store/dictionary_image.h"
+#include "store/files.h"
 
 namespace verbina::e2e {
 namespace {
@@ -20,32 +22,11 @@ const std::vector<std::array<std::string, 4>> Entries = {
     {"zon", "Sonne", "slnko", "sun"},
 };
 
-std::string Field(std::string text, std::size_t width) {
-  text.resize(width, ' ');
-  return text;
-}
-
 void WriteDictionary(TmuxSession& session) {
-  const char* words[] = {"hol.ned", "nem.ned", "slo.ned", "ang.ned"};
-  const char* indexes[] = {"hol.abc", "nem.abc", "slo.abc", "ang.abc"};
-  for (std::size_t l = 0; l < 4; ++l) {
-    std::string wordFile, indexFile;
-    std::vector<std::size_t> order;
-    for (std::size_t i = 0; i < Entries.size(); ++i) {
-      wordFile += Field(Entries[i][l], 20);
-      order.push_back(i);
-    }
-    auto key = [l](std::size_t i) {
-      std::string k = Field(Entries[i][l], 20);
-      std::transform(k.begin(), k.end(), k.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
-      return k;
-    };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return key(a) < key(b); });
-    for (std::size_t i : order) indexFile += Field(Entries[i][l], 20) + Field(" " + std::to_string(i + 1), 5);
-    session.WriteFile(words[l], wordFile);
-    session.WriteFile(indexes[l], indexFile);
-  }
+  std::vector<EntryWords> entries(Entries.begin(), Entries.end());
+  std::array<std::string, 8> files = BuildWordAndIndexFiles(entries);
+  for (int file = HolNed; file <= AngAbc; ++file)
+    session.WriteFile(std::string(DataFiles::FileName(file)), files[static_cast<std::size_t>(file - 1)]);
 }
 
 // The Slovak word of the table's middle row.

@@ -9,6 +9,7 @@
 
 #include "console/cp437_text.h"
 #include "shell/shell.h"
+#include "store/dictionary_image.h"
 
 namespace verbina::testing {
 
@@ -36,36 +37,19 @@ std::string TempDir::Read(const std::string& name) const {
   return text.str();
 }
 
-std::string WordField(const std::string& word) {
-  std::string field = Cp437Text(word);
-  field.resize(20, ' ');
-  return field;
-}
+std::string WordField(const std::string& word) { return WordFieldBytes(Cp437Text(word)); }
 
 std::string IndexRecord(const std::string& word, long record) {
-  std::string number = " " + std::to_string(record);
-  number.resize(5, ' ');
-  return WordField(word) + number;
+  return IndexRecordBytes(Cp437Text(word), record);
 }
 
 void WriteDictionary(const TempDir& dir, const std::vector<Entry>& entries) {
-  for (int l = 0; l < 4; ++l) {
-    auto word = [l](const Entry& e) { return l == 0 ? e.hol : l == 1 ? e.nem : l == 2 ? e.slo : e.ang; };
-    std::string words;
-    std::vector<long> order;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-      words += WordField(word(entries[i]));
-      order.push_back(static_cast<long>(i + 1));
-    }
-    auto field = [&](long record) { return WordField(word(entries[static_cast<std::size_t>(record - 1)])); };
-    std::stable_sort(order.begin(), order.end(),
-                     [&](long a, long b) { return IndexKeyLess(field(a), field(b)); });
-    std::string index;
-    for (long record : order)
-      index += IndexRecord(word(entries[static_cast<std::size_t>(record - 1)]), record);
-    dir.Write(std::string(DataFiles::FileName(WordFile(l + 1))), words);
-    dir.Write(std::string(DataFiles::FileName(IndexFile(l + 1))), index);
-  }
+  std::vector<EntryWords> words;
+  for (const Entry& e : entries)
+    words.push_back({Cp437Text(e.hol), Cp437Text(e.nem), Cp437Text(e.slo), Cp437Text(e.ang)});
+  std::array<std::string, 8> files = BuildWordAndIndexFiles(words);
+  for (int file = HolNed; file <= AngAbc; ++file)
+    dir.Write(std::string(DataFiles::FileName(file)), files[static_cast<std::size_t>(file - 1)]);
 }
 
 std::optional<ProgramEnd> ProgramRun::Run() {
