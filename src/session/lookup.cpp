@@ -53,7 +53,7 @@ void WordSearch(Session& s) {
   con.Pause(0.4);
 }
 
-void FindIndexPosition(Session& s, int language) {
+double FindIndexPosition(Session& s, int language) {
   DataFiles& files = s.Files;
   int index = IndexFile(language);
   double found = ScanForRecord(files, index, s.CurrentRecord(), s.RecordCount());
@@ -61,6 +61,7 @@ void FindIndexPosition(Session& s, int language) {
   if (language == 4 && std::any_of(s.IndexPosition.begin(), s.IndexPosition.end(),
                                    [](double position) { return position == 0; }))
     s.PositionGap = true;
+  return found;
 }
 
 }  // namespace verbina

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "entry/entry.h"
 #include "session/languages.h"
 #include "session/lookup.h"
 #include "shell/shell.h"
@@ -94,7 +95,8 @@ Next Dispatch(Session& s) {
       SelectLanguage(s);
     }
   }
-  // "p" (word entry) and "g" (grammar reference) join here as they are built.
+  if (s.CommandKey == "p") WordEntry(s);  // the key that ended the entry goes through the rest
+  // "g" (grammar reference) joins here.
   if (s.CommandKey == "c") GoToIndexNumber(s);
   if (s.CommandKey == "v") WordSearch(s);
   if (s.CommandKey == "e" || s.CommandKey == "q") ConfirmQuit(s);

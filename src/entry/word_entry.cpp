@@ -1,0 +1,123 @@
+#include <string>
+
+#include "entry/entry.h"
+#include "session/lookup.h"
+
+namespace verbina {
+
+namespace {
+
+enum class EntryMode { Overwrite, NewEntry };
+
+constexpr int InputColumns[5] = {0, 2, 22, 42, 62};
+// The word of a language left empty in a new entry: "─".
+const std::string EmptyWordMark = "\xc4";
+
+const std::string Question = "Chces to slovo prepisat, ci napisat nove ? (P/N)";
+const std::string Sorting = "Usporiadam si to podla abecedy. Cakaj cca 15 s  ";
+const std::string Blank48(48, ' ');
+const std::string DictionaryFull = "Slovnik je plny: 9999 slov, nove nezapisem.";
+const std::string NothingToOverwrite = "Slovnik je prazdny: nie je co prepisat.";
+
+void Row23(TextConsole& con, int fg, int bg, const std::string& text) {
+  con.MoveCursor(23, 1);
+  con.SetColours(fg, bg);
+  con.WriteText(text);
+  con.EndLine();
+}
+
+std::string ReadWord(TextConsole& con, int language) {
+  con.MoveCursor(12, InputColumns[language]);
+  con.SetColours(2, 1);
+  return con.ReadLine();
+}
+
+// A language's word record, and its index record at position (none when position is 0).
+void WriteWordAndIndex(DataFiles& files, int language, const std::string& word, double record, double position) {
+  files.SetField(WordFile(language), 1, word);
+  files.WriteRecord(WordFile(language), record);
+  if (position < 1) return;
+  files.SetField(IndexFile(language), 1, word);
+  files.SetField(IndexFile(language), 2, DataFiles::NumberFieldText(static_cast<long>(record)));
+  files.WriteRecord(IndexFile(language), position);
+}
+
+// A new entry at the end of all eight files. When a write fails, or the program ends before the
+// fourth word is written, the files are cut back to their old length: no half entry stays.
+void WriteNewEntry(Session& s) {
+  TextConsole& con = s.Console;
+  DataFiles& files = s.Files;
+  const double target = s.LastPosition() + 1;  // a cut-off record at the end is replaced
+  if (target > MaxRecordNumber) {
+    Row23(con, 2, 1, DictionaryFull);
+    return;
+  }
+  files.BeginUndo();
+  for (int language = 1; language <= 4; ++language) {
+    files.RememberLength(WordFile(language));
+    files.RememberLength(IndexFile(language));
+  }
+  for (int language = 1; language <= 4; ++language) {
+    std::string word = ReadWord(con, language);
+    WriteWordAndIndex(files, language, word.empty() ? EmptyWordMark : word, target, target);
+  }
+  files.EndUndo();
+  if (target > s.RecordCount()) s.RecordCount() = target;
+}
+
+// New words for the current entry; an empty line leaves its language alone. Each language's two
+// records are written together or, when a write fails, not at all.
+void OverwriteEntry(Session& s) {
+  TextConsole& con = s.Console;
+  DataFiles& files = s.Files;
+  const double target = static_cast<double>(s.CurrentRecord());
+  if (target < 1) {
+    Row23(con, 2, 1, NothingToOverwrite);
+    return;
+  }
+  for (int language = 1; language <= 4; ++language) {
+    std::string word = ReadWord(con, language);
+    if (word.empty()) continue;
+    // An index without a record for the entry is damaged already; writing at a stale position
+    // would destroy another entry's index record, so only the word file is written then.
+    const double position = FindIndexPosition(s, language);
+    files.ReadRecord(WordFile(language), target);
+    const std::string oldWord(files.RecordView(WordFile(language)));
+    std::string oldIndex;
+    if (position > 0) {
+      files.ReadRecord(IndexFile(language), position);
+      oldIndex = std::string(files.RecordView(IndexFile(language)));
+    }
+    files.BeginUndo();
+    files.RememberRecord(WordFile(language), target, oldWord);
+    if (position > 0) files.RememberRecord(IndexFile(language), position, oldIndex);
+    WriteWordAndIndex(files, language, word, target, position);
+    files.EndUndo();
+  }
+}
+
+}  // namespace
+
+void WordEntry(Session& s) {
+  TextConsole& con = s.Console;
+  for (;;) {
+    Row23(con, 1, 2, Question);
+    con.WaitUntilKeyWaiting();
+    Row23(con, 2, 1, Blank48);
+    const EntryMode mode = con.ReadKey() == "p" ? EntryMode::Overwrite : EntryMode::NewEntry;
+    if (mode == EntryMode::NewEntry) {
+      WriteNewEntry(s);
+    } else {
+      OverwriteEntry(s);
+    }
+    con.WaitUntilKeyWaiting();
+    s.CommandKey = con.ReadKey();
+    if (s.CommandKey != "a") break;
+  }
+  s.RedrawPending = true;
+  Row23(con, 2, 1, Sorting);
+  RebuildIndexes(s);
+  Row23(con, 2, 1, Blank48);
+}
+
+}  // namespace verbina

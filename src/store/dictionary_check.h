@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace verbina {
+
+// One thing wrong with a dictionary folder: the file, the record (0: the file as a whole) and
+// what is wrong, in words.
+struct DictionaryProblem {
+  std::string file;
+  long record = 0;
+  std::string what;
+};
+
+// Checks the eleven files of a folder against the invariants the program relies on: the word and
+// index files hold the same number of whole records (hol.ned's); each index holds every record
+// number once in a well-formed number field, with the word of that record, in the index order;
+// the verb files hold whole records. Reads the files whole; changes nothing.
+std::vector<DictionaryProblem> CheckDictionary(const std::string& directory);
+
+// "slo.abc, record 3: ..." or "nem.grm: ...".
+std::string DescribeProblem(const DictionaryProblem& problem);
+
+}  // namespace verbina
