@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/poll_pacer.h"
+#include "bench_backend.h"
 #include "console/scripted_backend.h"
 #include "console/text_console.h"
 #include "session/lookup.h"
@@ -24,31 +24,6 @@ namespace verbina {
 namespace {
 
 constexpr int Entries = 9'999;
-
-// Keys from a script like the test backend, but every step boundary costs what it costs on a
-// terminal: the pacer, and now and then a poll of an input descriptor.
-class BenchBackend : public ScriptedBackend {
- public:
-  BenchBackend() {
-    if (pipe(fds_) != 0) std::abort();
-  }
-  ~BenchBackend() override {
-    close(fds_[0]);
-    close(fds_[1]);
-  }
-  void Poll(const Screen& screen, std::vector<Key>& out) override {
-    std::int64_t now = 0;
-    if (pacer_.Due(now)) {
-      pollfd p{fds_[0], POLLIN, 0};
-      benchmark::DoNotOptimize(::poll(&p, 1, 0));
-    }
-    ScriptedBackend::Poll(screen, out);
-  }
-
- private:
-  int fds_[2];
-  PollPacer pacer_;
-};
 
 struct Dictionary {
   Dictionary() {
@@ -129,5 +104,3 @@ BENCHMARK(BM_FindIndexPositionOfLastRecord)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace verbina
-
-BENCHMARK_MAIN();

@@ -298,6 +298,17 @@ TEST_F(BrowseTest, KeysAreTakenAtAnOverflowingLastEntry) {
   EXPECT_EQ(end->status, 0);
 }
 
+TEST_F(BrowseTest, RepeatedHotkeyPressesCountOnceWhileTheirHandlerRuns) {
+  // F10 three times, the second and third while the question waits: one press is held, so the
+  // question comes twice, and "x" then moves to the next entry.
+  Run([](ScriptedBackend& b) { b.Press(KeyName::F10).Press(KeyName::F10).Press(KeyName::F10).Type("nnx"); });
+  EXPECT_FALSE(end);
+  EXPECT_EQ(Slovak(11), "jablko");
+  // Up twice while a line is typed: served once, after Enter (it shows with the next pass).
+  Run([](ScriptedBackend& b) { b.Type("c").Press(KeyName::Up).Press(KeyName::Up).Type("5\r "); });
+  EXPECT_EQ(Slovak(11), "pes");  // position 5, then one Up and the next key: position 4
+}
+
 TEST_F(BrowseTest, HelpAndQuitConfirmation) {
   Run([](ScriptedBackend& b) { b.Press(KeyName::F1); });
   EXPECT_EQ(run->Row(23, 1, 18), "No help available.");

@@ -386,6 +386,28 @@ TEST_F(ConsoleTest, TypeAheadIsBoundedAndEventPressesCountOnce) {
   EXPECT_EQ(downs, 1);
 }
 
+TEST_F(ConsoleTest, AFailureInsideAHoldReleasesItBeforeTheReport) {
+  int helps = 0;
+  con.SetHotkeyHandler(EventKey::F1, [&helps] { ++helps; });
+  con.EnableHotkey(EventKey::F1);
+  // The report waits for a key; F1 pressed meanwhile must be served there.
+  con.SetFailureHandler([this](int code, const std::string&) {
+    con.WaitUntilKeyWaiting();
+    throw Failed{code};
+  });
+  backend.Press(KeyName::F1).Type("x");
+  {
+    TextConsole::EventHold hold(con);
+    EXPECT_THROW(con.Fail(51, "test"), Failed);
+  }
+  EXPECT_EQ(helps, 1);
+  // The hold that was released is gone for good: hotkeys are served as before.
+  backend.PressAfterSteps(Key::Named(KeyName::F1), 1);
+  con.WriteText("a");
+  con.WriteText("b");
+  EXPECT_EQ(helps, 2);
+}
+
 TEST_F(ConsoleTest, HotkeyDuringWorkIsServedAtTheNextStep) {
   int downs = 0;
   con.SetHotkeyHandler(EventKey::Down, [&downs] { ++downs; });

@@ -33,7 +33,8 @@ std::string ReadWord(TextConsole& con, int language) {
 }
 
 // A language's word record, and its index record at position (none when position is 0).
-void WriteWordAndIndex(DataFiles& files, int language, const std::string& word, double record, double position) {
+void WriteWordAndIndex(DataFiles& files, int language, const std::string& word, double record,
+                       double position) {
   files.SetField(WordFile(language), 1, word);
   files.WriteRecord(WordFile(language), record);
   if (position < 1) return;

@@ -41,7 +41,8 @@ std::string IndexRecord(const std::string& word, long record);
 // The whole program on a scripted backend in a directory.
 class ProgramRun {
  public:
-  explicit ProgramRun(const TempDir& dir) : console(backend), hooks(console), files(hooks, dir.path()) {}
+  explicit ProgramRun(const TempDir& dir, FileSystem& fileSystem = PosixFileSystem())
+      : console(backend), hooks(console), files(hooks, dir.path(), fileSystem) {}
 
   // Runs until the program ends (the result) or the script is used up (nullopt).
   std::optional<ProgramEnd> Run();

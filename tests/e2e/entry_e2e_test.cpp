@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "e2e/tmux_session.h"
+#include "store/dictionary_check.h"
+#include "store/dictionary_image.h"
+#include "store/files.h"
+
+namespace verbina::e2e {
+namespace {
+
+TEST(EntryE2E, AddAWordWithAnUmlautAndFindItAfterTheSort) {
+  TmuxSession session;
+  std::array<std::string, 8> files = BuildWordAndIndexFiles(
+      {{"huis", "Haus", "dom", "house"}, {"kat", "Katze", "macka", "cat"}, {"zon", "Sonne", "slnko", "sun"}});
+  for (int file = HolNed; file <= AngAbc; ++file)
+    session.WriteFile(std::string(DataFiles::FileName(file)), files[static_cast<std::size_t>(file - 1)]);
+  session.Start({VERBINA_BINARY});
+  ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50"));
+  session.Type(" ");
+  ASSERT_TRUE(session.WaitForTextAt(11, 42, "dom"));
+
+  session.Type("p");
+  ASSERT_TRUE(session.WaitForTextAt(23, 1, "Chces to slovo prepisat, ci napisat nove ? (P/N)"));
+  session.Type("n");
+  // Typed as UTF-8: ä is stored as its code page 437 byte, č (which it lacks) as c.
+  for (const char* word : {"meisje", "Mädchen", "dievča", "girl"}) {
+    session.Type(word);
+    session.Press("Enter");
+  }
+  ASSERT_TRUE(session.WaitForTextAt(12, 62, "girl"));
+  session.Type("v");  // not "a": the indexes are sorted, then the search runs
+  session.Type("dievca");
+  session.Press("Enter");
+  ScreenShot found;
+  ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return s.TextAt(11, 42, "dievca"); }, found));
+  EXPECT_TRUE(found.TextAt(11, 22, "Mädchen")) << found;
+  session.Type("q");
+  ASSERT_TRUE(session.WaitForRowContaining(1, "Skutocne chces koncit (a/n) ?"));
+  session.Type("a");
+  ASSERT_EQ(session.WaitForExit(), 0);
+
+  EXPECT_EQ(session.ReadFile("nem.ned").substr(60), WordFieldBytes("M\x84"
+                                                                   "dchen"));
+  EXPECT_EQ(session.ReadFile("slo.ned").substr(60), WordFieldBytes("dievca"));
+  for (const char* name : {"hol.ned", "nem.ned", "slo.ned", "ang.ned"})
+    EXPECT_EQ(session.ReadFile(name).size(), 80u) << name;
+  // The Slovak index: dievca, dom, macka, slnko.
+  EXPECT_EQ(session.ReadFile("slo.abc").substr(0, 25), IndexRecordBytes("dievca", 4));
+  std::string problems;
+  for (const DictionaryProblem& p : CheckDictionary(session.Directory()))
+    problems += DescribeProblem(p) + "\n";
+  EXPECT_EQ(problems, "");
+}
+
+}  // namespace
+}  // namespace verbina::e2e

@@ -1,0 +1,319 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/cp437_text.h"
+#include "entry/entry.h"
+#include "store/dictionary_check.h"
+#include "store/dictionary_image.h"
+#include "support/dictionary.h"
+#include "support/faulty_files.h"
+
+namespace verbina {
+namespace {
+
+using testing::Entry;
+using testing::ProgramRun;
+using testing::TempDir;
+
+// Slovak order: dom jablko macka; the first entry in Slovak is record 1.
+const std::vector<Entry> Three = {
+    {"huis", "Haus", "dom", "house"},
+    {"kat", "Katze", "macka", "cat"},
+    {"appel", "Apfel", "jablko", "apple"},
+};
+
+std::string Trim(std::string text) {
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+class WordEntryTest : public ::testing::Test {
+ protected:
+  // Runs the program: the title takes one key, then the script.
+  void Run(const std::function<void(ScriptedBackend&)>& script, const std::vector<Entry>& entries = Three,
+           FileSystem& fileSystem = PosixFileSystem()) {
+    testing::WriteDictionary(dir, entries);
+    run = std::make_unique<ProgramRun>(dir, fileSystem);
+    run->backend.onWait = [this](const Screen& screen) { waits.push_back(Utf8Text(screen.Row(23, 1, 80))); };
+    run->backend.Type("x");
+    script(run->backend);
+    end = run->Run();
+    run->files.CloseDataFiles();  // as the end of the process would
+  }
+  // The words of record n (from 1) of the four word files, "|"-joined and trimmed, as UTF-8.
+  std::string Record(long n) const {
+    std::string text;
+    for (const char* name : {"hol.ned", "nem.ned", "slo.ned", "ang.ned"}) {
+      std::string bytes = dir.Read(name);
+      std::string word =
+          bytes.size() >= static_cast<std::size_t>(n) * 20 ? bytes.substr((n - 1) * 20, 20) : "";
+      text += (text.empty() ? "" : "|") + Trim(Utf8Text(word));
+    }
+    return text;
+  }
+  std::string Problems() const {
+    std::string text;
+    for (const DictionaryProblem& p : CheckDictionary(dir.path())) text += DescribeProblem(p) + "\n";
+    return text;
+  }
+  bool Waited(const std::string& row23) const {
+    for (const std::string& w : waits)
+      if (w.rfind(row23, 0) == 0) return true;
+    return false;
+  }
+
+  TempDir dir;
+  std::unique_ptr<ProgramRun> run;
+  std::optional<ProgramEnd> end;
+  std::vector<std::string> waits;  // row 23 at every wait
+};
+
+TEST_F(WordEntryTest, TheAnswerChoosesTheMode) {
+  struct Case {
+    std::string what;
+    std::function<void(ScriptedBackend&)> answer;
+    bool overwrite;
+  };
+  const Case cases[] = {
+      {"p", [](ScriptedBackend& b) { b.Type("p"); }, true},
+      {"P", [](ScriptedBackend& b) { b.Type("P"); }, false},
+      {"n", [](ScriptedBackend& b) { b.Type("n"); }, false},
+      {"N", [](ScriptedBackend& b) { b.Type("N"); }, false},
+      {"F2", [](ScriptedBackend& b) { b.Press(KeyName::F2); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    waits.clear();
+    Run([&](ScriptedBackend& b) {
+      b.Type("p");
+      c.answer(b);
+      b.Type("een\rzwei\rtri\rfour\rx");
+    });
+    EXPECT_FALSE(end);
+    EXPECT_TRUE(Waited("Chces to slovo prepisat, ci napisat nove ? (P/N)"));
+    if (c.overwrite) {
+      EXPECT_EQ(Record(1), "een|zwei|tri|four");
+      EXPECT_EQ(dir.Read("hol.ned").size(), 60u);
+    } else {
+      EXPECT_EQ(Record(1), "huis|Haus|dom|house");
+      EXPECT_EQ(Record(4), "een|zwei|tri|four");
+    }
+    EXPECT_EQ(Problems(), "");
+    // The question is erased (48 blanks, green on blue) before the words are typed.
+    EXPECT_EQ(waits.size() > 3 ? Trim(waits[3]) : "?", "");
+    EXPECT_EQ(Trim(run->Row(23)), "");  // and the sort's messages are cleared at the end
+  }
+}
+
+TEST_F(WordEntryTest, NewEntryWithEmptyLinesLongWordsAndOverwriteWithEmptyLines) {
+  // Four empty lines: "─" in every language, in all eight files.
+  Run([](ScriptedBackend& b) { b.Type("pn\r\r\r\rx"); });
+  EXPECT_EQ(Record(4), "─|─|─|─");
+  EXPECT_EQ(run->files.RecordCount, 4);
+  EXPECT_EQ(Problems(), "");
+  EXPECT_NE(dir.Read("slo.abc").find(Cp437Text("─") + std::string(19, ' ') + " 4   "), std::string::npos);
+
+  // A word of 25 characters is cut to 20 in the word file and the index alike.
+  Run([](ScriptedBackend& b) { b.Type("pnabcdefghijklmnopqrstuvwxy\rb\rc\rd\rx"); });
+  EXPECT_EQ(Record(4), "abcdefghijklmnopqrst|b|c|d");
+  EXPECT_EQ(Problems(), "");
+
+  // Overwrite with empty lines: only German changes, and still the indexes are sorted.
+  Run([](ScriptedBackend& b) { b.Type("pp\rAaa\r\r\rx"); });
+  EXPECT_EQ(Record(1), "huis|Aaa|dom|house");
+  EXPECT_EQ(dir.Read("nem.abc").substr(0, 25), testing::IndexRecord("Aaa", 1));
+  EXPECT_EQ(Problems(), "");
+}
+
+TEST_F(WordEntryTest, SeveralEntriesClosedWithAAndOneSort) {
+  Run([](ScriptedBackend& b) { b.Type("pnzon\rSonne\rslnko\rsun\ranboom\rBaum\rstrom\rtree\rx"); });
+  EXPECT_EQ(Record(4), "zon|Sonne|slnko|sun");
+  EXPECT_EQ(Record(5), "boom|Baum|strom|tree");
+  EXPECT_EQ(Problems(), "");
+  int sorts = 0;
+  bool questionAgain = false;
+  for (std::size_t i = 0; i < waits.size(); ++i) {
+    if (waits[i].rfind("Usporiadam", 0) == 0) ++sorts;
+    // After "a" the question is back at once, before the next words are typed.
+    if (i > 5 && waits[i].rfind("Chces to slovo", 0) == 0) questionAgain = true;
+  }
+  EXPECT_TRUE(questionAgain);
+  EXPECT_EQ(sorts, 0);  // the sort runs without waiting, and its message is gone at the end
+  EXPECT_EQ(Trim(run->Row(23)), "");
+}
+
+TEST_F(WordEntryTest, TheClosingKeyIsTheNextCommand) {
+  // Closed with "v": the search runs after the sort and finds the new word.
+  Run([](ScriptedBackend& b) { b.Type("pnbaum\rBaum\rstrom\rtree\rvstrom\r"); });
+  EXPECT_FALSE(end);
+  EXPECT_EQ(Trim(run->Row(11, 42, 60)), "strom");
+  EXPECT_EQ(Trim(run->Row(11, 2, 20)), "baum");
+  // Closed with "q": the quit question comes after the sort.
+  Run([](ScriptedBackend& b) { b.Type("pnaa\rbb\rcc\rdd\rqa"); });
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->status, 0);
+  EXPECT_EQ(Problems(), "");
+}
+
+TEST_F(WordEntryTest, HotkeysAtTheQuestionAndTheClosingStepDoNotAnswer) {
+  Run([](ScriptedBackend& b) {
+    b.Type("p").Press(KeyName::F1).Press(KeyName::Up).Type("n");
+    b.Type("a\rb\rc\rd\r").Press(KeyName::F10).Type("n").Press(KeyName::Down).Type("x");
+  });
+  EXPECT_FALSE(end);
+  EXPECT_TRUE(Waited("No help available."));
+  EXPECT_EQ(Record(4), "a|b|c|d");
+  EXPECT_EQ(Problems(), "");
+}
+
+TEST_F(WordEntryTest, NoEntryToOverwriteAndAFullDictionaryWriteNothing) {
+  Run([](ScriptedBackend& b) { b.Type("ppx"); }, {});
+  EXPECT_TRUE(Waited("Slovnik je prazdny: nie je co prepisat."));
+  EXPECT_EQ(dir.Read("hol.ned"), "");
+  EXPECT_EQ(Problems(), "");
+
+  // 9,999 entries: the 10,000th does not fit the number field.
+  std::vector<Entry> full(9999, Entry{"w", "w", "w", "w"});
+  testing::WriteDictionary(dir, full);
+  const std::string before = dir.Read("ang.abc");
+  run = std::make_unique<ProgramRun>(dir);
+  run->backend.onWait = [this](const Screen& screen) { waits.push_back(Utf8Text(screen.Row(23, 1, 80))); };
+  run->backend.Type("xpn");
+  waits.clear();
+  end = run->Run();
+  run->files.CloseDataFiles();
+  EXPECT_TRUE(Waited("Slovnik je plny: 9999 slov, nove nezapisem.")) << (waits.empty() ? "" : waits.back());
+  EXPECT_EQ(dir.Read("ang.abc"), before);
+  EXPECT_EQ(dir.Read("hol.ned").size(), 9999u * 20);
+}
+
+TEST_F(WordEntryTest, OverwriteOfAnEntryMissingFromAnIndexLeavesThatIndexAlone) {
+  // slo.abc lost record 1's index record: record 3 stands there twice.
+  testing::WriteDictionary(dir, Three);
+  std::string damaged = testing::IndexRecord("jablko", 3) + testing::IndexRecord("jablko", 3) +
+                        testing::IndexRecord("macka", 2);
+  // Browse in Dutch, where record 1 (huis) is the last entry: c3.
+  auto script = [](ScriptedBackend& b) { b.Type("hc2\rppnieuw\rneu\rnovy\rnew\rx"); };
+  testing::WriteDictionary(dir, Three);
+  dir.Write("slo.abc", damaged);
+  run = std::make_unique<ProgramRun>(dir);
+  run->backend.Type("x");
+  script(run->backend);
+  end = run->Run();
+  run->files.CloseDataFiles();
+  EXPECT_EQ(Record(1), "nieuw|neu|novy|new");
+  std::string slo = dir.Read("slo.abc");
+  EXPECT_EQ(slo, damaged);  // no other entry lost its index record
+  EXPECT_NE(dir.Read("hol.abc").find(testing::IndexRecord("nieuw", 1)), std::string::npos);
+}
+
+TEST_F(WordEntryTest, CutOffDutchFileGetsAWholeRecordInItsPlace) {
+  testing::WriteDictionary(dir, Three);
+  dir.Write("hol.ned", dir.Read("hol.ned") + "xyz");
+  run = std::make_unique<ProgramRun>(dir);
+  run->backend.Type("xpna\rb\rc\rd\rx");
+  end = run->Run();
+  run->files.CloseDataFiles();
+  EXPECT_EQ(dir.Read("hol.ned").size(), 80u);
+  EXPECT_EQ(Record(4), "a|b|c|d");
+  EXPECT_EQ(Problems(), "");
+}
+
+struct Failed {
+  int code;
+  std::string detail;
+};
+
+// Word entry alone on a console whose failure handler throws, over files whose Nth write fails.
+struct EntryBench {
+  EntryBench(const TempDir& dir, FileSystem& fileSystem)
+      : console(backend), hooks(console), files(hooks, dir.path(), fileSystem), s(console, files) {
+    console.SetTextMode();
+    console.HideKeyLine();
+    console.SetFailureHandler([](int code, const std::string& detail) { throw Failed{code, detail}; });
+    files.OpenDataFiles();
+    s.LanguageLetter = "s";
+    s.LanguageNumber = 3;
+    s.RowRecords[2] = 2;  // the current entry, for an overwrite
+  }
+  ScriptedBackend backend;
+  TextConsole console;
+  ConsoleHooks hooks;
+  DataFiles files;
+  Session s;
+};
+
+// Every write of an entry and its sort made to fail in turn: the dictionary stays whole.
+TEST_F(WordEntryTest, AFailedWriteAtAnyPointLeavesTheDictionaryWhole) {
+  const std::vector<Entry> two = {{"kat", "Katze", "macka", "cat"}, {"zon", "Sonne", "slnko", "sun"}};
+  struct Case {
+    std::string keys;
+    std::string written;  // record 2 or 3 once all is written
+  };
+  // A new entry that sorts first, and an overwrite of record 2 with words that sort first:
+  // exchanges in every index.
+  for (const Case& c : {Case{"naap\rApfel\rjablko\rapple\rx", "aap|Apfel|jablko|apple"},
+                        Case{"paap\rApfel\rjablko\rapple\rx", "aap|Apfel|jablko|apple"}}) {
+    const bool overwrite = c.keys[0] == 'p';
+    long writes = 0;
+    {
+      testing::FaultyFileSystem counting;
+      testing::WriteDictionary(dir, two);
+      EntryBench bench(dir, counting);
+      bench.backend.Type(c.keys);
+      WordEntry(bench.s);
+      writes = counting.writes;
+      ASSERT_GT(writes, 8);
+    }
+    for (long n = 1; n <= writes; ++n) {
+      SCOPED_TRACE(c.keys + ", write " + std::to_string(n));
+      testing::WriteDictionary(dir, two);
+      testing::FaultyFileSystem faulty;
+      faulty.FailWrite(n);
+      {
+        EntryBench bench(dir, faulty);
+        bench.backend.Type(c.keys);
+        try {
+          WordEntry(bench.s);
+          ADD_FAILURE() << "no failure";
+        } catch (const Failed& failed) {
+          EXPECT_EQ(failed.code, 51);
+        }
+        EXPECT_EQ(bench.s.RecordCount(), overwrite || n > 8 ? (overwrite ? 2 : 3) : 2);
+      }
+      // Equal counts, every index a permutation with the right words; only the order may be left
+      // unfinished by a sort that was broken off.
+      std::string problems;
+      for (const DictionaryProblem& p : CheckDictionary(dir.path()))
+        if (p.what.rfind("out of order", 0) != 0) problems += DescribeProblem(p) + "\n";
+      EXPECT_EQ(problems, "");
+      const std::size_t length = dir.Read("hol.ned").size();
+      if (!overwrite) {
+        // A new entry is there whole once its eight records are written, or not at all.
+        EXPECT_EQ(length, n > 8 ? 60u : 40u);
+        if (n > 8) {
+          EXPECT_EQ(Record(3), c.written);
+        }
+      } else {
+        // An overwrite keeps the languages written before the failure, each whole.
+        EXPECT_EQ(length, 40u);
+        const long languagesDone = std::min<long>(4, (n - 1) / 2);
+        std::string expected;
+        const char* old[] = {"zon", "Sonne", "slnko", "sun"};
+        const char* fresh[] = {"aap", "Apfel", "jablko", "apple"};
+        for (int l = 0; l < 4; ++l)
+          expected += std::string(l ? "|" : "") + (l < languagesDone ? fresh[l] : old[l]);
+        EXPECT_EQ(Record(2), expected);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace verbina
