@@ -17,36 +17,80 @@ TEST(TerminalColourTest, PcColoursMapToAnsiNumbers) {
 
 TEST(TerminalColourTest, StylesOnColourTerminals) {
   struct Case {
-    int fg, bg, colours;
+    int fg, bg;
+    ColourMode mode;
     TerminalStyle style;
   };
+  constexpr ColourMode A8 = ColourMode::Ansi8, A16 = ColourMode::Ansi16;
   const Case cases[] = {
-      {7, 0, 256, {7, 0, false, false, false}},
-      {1, 0, 256, {4, 0, false, false, false}},
-      {4, 0, 8, {1, 0, false, false, false}},
-      {6, 2, 8, {3, 2, false, false, false}},
-      {3, 4, 256, {6, 1, false, false, false}},
-      // Bright foregrounds: the terminal's bright colours from 16 colours up, else bold.
-      {9, 0, 256, {12, 0, false, false, false}},
-      {9, 0, 16, {12, 0, false, false, false}},
-      {9, 0, 8, {4, 0, true, false, false}},
-      {14, 1, 256, {11, 4, false, false, false}},
-      {14, 1, 8, {3, 4, true, false, false}},
-      {8, 0, 8, {0, 0, true, false, false}},
-      {15, 7, 256, {15, 7, false, false, false}},
+      {7, 0, A16, {7, 0, false, false, false}},
+      {1, 0, A16, {4, 0, false, false, false}},
+      {4, 0, A8, {1, 0, false, false, false}},
+      {6, 2, A8, {3, 2, false, false, false}},
+      {3, 4, A16, {6, 1, false, false, false}},
+      // Bright foregrounds: the terminal's bright colours with 16 colours, else bold.
+      {9, 0, A16, {12, 0, false, false, false}},
+      {9, 0, A16, {12, 0, false, false, false}},
+      {9, 0, A8, {4, 0, true, false, false}},
+      {14, 1, A16, {11, 4, false, false, false}},
+      {14, 1, A8, {3, 4, true, false, false}},
+      {8, 0, A8, {0, 0, true, false, false}},
+      {15, 7, A16, {15, 7, false, false, false}},
       // 16-31 blink.
-      {17, 0, 256, {4, 0, false, true, false}},
-      {16, 7, 256, {0, 7, false, true, false}},
-      {30, 1, 256, {11, 4, false, true, false}},
-      {31, 0, 8, {7, 0, true, true, false}},
+      {17, 0, A16, {4, 0, false, true, false}},
+      {16, 7, A16, {0, 7, false, true, false}},
+      {30, 1, A16, {11, 4, false, true, false}},
+      {31, 0, A8, {7, 0, true, true, false}},
       // Light backgrounds show as the dark ones.
-      {7, 9, 256, {7, 4, false, false, false}},
-      {0, 15, 256, {0, 7, false, false, false}},
-      {12, 14, 8, {1, 3, true, false, false}},
+      {7, 9, A16, {7, 4, false, false, false}},
+      {0, 15, A16, {0, 7, false, false, false}},
+      {12, 14, A8, {1, 3, true, false, false}},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(MapPcColours(c.fg, c.bg, c.colours), c.style)
-        << "fg " << c.fg << " bg " << c.bg << " on " << c.colours << " colours";
+    EXPECT_EQ(MapPcColours(c.fg, c.bg, c.mode), c.style)
+        << "fg " << c.fg << " bg " << c.bg << " in mode " << static_cast<int>(c.mode);
+  }
+}
+
+TEST(TerminalColourTest, ThePcColoursWithTheirRealValues) {
+  struct Case {
+    int pc;
+    std::uint32_t value;
+    int palette;  // the nearest entry of the 256-colour palette
+  };
+  const Case cases[] = {
+      {0, 0x000000, 16},  {1, 0x0000AA, 19},  {2, 0x00AA00, 34},  {3, 0x00AAAA, 37},
+      {4, 0xAA0000, 124}, {5, 0xAA00AA, 127}, {6, 0xAA5500, 130}, {7, 0xAAAAAA, 248},
+      {8, 0x555555, 240}, {9, 0x5555FF, 63},  {10, 0x55FF55, 83}, {11, 0x55FFFF, 87},
+      {12, 0xFF5555, 203}, {13, 0xFF55FF, 207}, {14, 0xFFFF55, 227}, {15, 0xFFFFFF, 231},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pc);
+    EXPECT_EQ(PcColourValue(c.pc), c.value);
+    EXPECT_EQ(PcTo256(c.pc), c.palette);
+  }
+  // Brown on light grey (the frames), blinking light red on background 9 (shown as blue).
+  EXPECT_EQ(MapPcColours(6, 7, ColourMode::Palette256), (TerminalStyle{130, 248, false, false, false}));
+  EXPECT_EQ(MapPcColours(28, 9, ColourMode::Palette256), (TerminalStyle{203, 19, false, true, false}));
+  EXPECT_EQ(MapPcColours(6, 7, ColourMode::Direct), (TerminalStyle{0xAA5500, 0xAAAAAA, false, false, false}));
+  EXPECT_EQ(MapPcColours(14, 1, ColourMode::Direct), (TerminalStyle{0xFFFF55, 0x0000AA, false, false, false}));
+}
+
+TEST(TerminalColourTest, TheModeComesFromTheTerminalAndNoColor) {
+  struct Case {
+    int colours;
+    const char* noColor;
+    ColourMode mode;
+  };
+  const Case cases[] = {
+      {0, nullptr, ColourMode::None},          {8, nullptr, ColourMode::Ansi8},
+      {16, nullptr, ColourMode::Ansi16},       {88, nullptr, ColourMode::Ansi16},
+      {256, nullptr, ColourMode::Palette256},  {0x1000000, nullptr, ColourMode::Direct},
+      {256, "1", ColourMode::None},            {0x1000000, "yes", ColourMode::None},
+      {256, "", ColourMode::Palette256},  // an empty NO_COLOR counts as unset
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ChooseColourMode(c.colours, c.noColor), c.mode) << c.colours << " " << (c.noColor ? c.noColor : "unset");
   }
 }
 
@@ -62,7 +106,7 @@ TEST(TerminalColourTest, StylesWithoutColour) {
       {23, 5, false, true, false},
   };
   for (const Case& c : cases) {
-    const TerminalStyle style = MapPcColours(c.fg, c.bg, 0);
+    const TerminalStyle style = MapPcColours(c.fg, c.bg, ColourMode::None);
     EXPECT_EQ(style, (TerminalStyle{-1, -1, c.bold, c.blink, c.reverse})) << "fg " << c.fg << " bg " << c.bg;
   }
 }

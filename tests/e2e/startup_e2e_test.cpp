@@ -45,6 +45,29 @@ TEST(StartupE2E, EmptyFolderShowsTitleThenMainScreenAndQuitsCleanly) {
   }
 }
 
+TEST(StartupE2E, ThePcColoursReachA256ColourTerminalWithTheirRealValues) {
+  TmuxSession session;
+  session.Start({VERBINA_BINARY});
+  ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50"));
+  session.Type(" ");
+  ASSERT_TRUE(session.WaitForRowContaining(25, "Vyhladávanie"));
+  std::vector<std::vector<StyledCell>> cells = session.StyledScreen();
+  auto at = [&cells](int row, int col) { return cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)]; };
+  // Brown on light grey frames: #AA5500 and #AAAAAA are palette entries 130 and 248.
+  EXPECT_EQ(at(8, 1).ch, "╔");
+  EXPECT_EQ(at(8, 1).fg, 130);
+  EXPECT_EQ(at(8, 1).bg, 248);
+  // The menu's hotkey marks, light red on blue: 203 on 19; the highlighted header, cyan on magenta.
+  EXPECT_EQ(at(25, 3).fg, 203);
+  EXPECT_EQ(at(25, 3).bg, 19);
+  EXPECT_EQ(at(8, 47).fg, 37);
+  EXPECT_EQ(at(8, 47).bg, 127);
+  session.Type("q");
+  ASSERT_TRUE(session.WaitForRowContaining(1, "Skutocne chces koncit (a/n) ?"));
+  session.Type("a");
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
 TEST(StartupE2E, RefusesToRunWithoutATerminal) {
   TmuxSession folder;  // only for its temporary directory; nothing is started
   ProcessOptions options;
@@ -78,6 +101,37 @@ TEST(StartupE2E, RefusesATerminalTypeItCannotUse) {
     EXPECT_TRUE(session.Screen().Contains(c.message)) << session.Screen();
     EXPECT_EQ(session.TerminalRestoreProblems(), "");
     EXPECT_FALSE(session.Exists("hol.ned"));  // nothing was opened
+  }
+}
+
+TEST(StartupE2E, HelpAndVersionWithoutATerminalAndOtherArgumentsRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;  // what each begins with
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: verbina [--help | --version]", ""},
+      {{"--version"}, 0, "verbina 1.50\n", ""},
+      {{"--bogus"}, 2, "", "verbina: unknown argument '--bogus'\nUsage: verbina"},
+      {{"folder"}, 2, "", "verbina: unknown argument 'folder'\nUsage: verbina"},
+      {{"--help", "x"}, 2, "", "verbina: unknown argument '--help'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    TmuxSession folder;  // only for its temporary directory
+    ProcessOptions options;
+    options.directory = folder.Directory();
+    std::vector<std::string> argv = {VERBINA_BINARY};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    ProcessResult r = RunProcess(argv, options);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << r.out;
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
+    if (c.err.empty()) {
+      EXPECT_EQ(r.err, "");
+    }
+    EXPECT_FALSE(folder.Exists("hol.ned"));
   }
 }
 

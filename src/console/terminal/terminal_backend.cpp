@@ -152,7 +152,7 @@ struct TerminalBackend::Impl {
   SCREEN* term = nullptr;
   bool active = false;
   bool utf8 = true;
-  int colours = 0;  // 0: no colour
+  ColourMode colourMode = ColourMode::None;
   KeyDecoder decoder;
   int wakeRead = -1;
   int wakeWrite = -1;
@@ -188,7 +188,8 @@ struct TerminalBackend::Impl {
   void Present(const Screen& screen);
   void Draw(int index, const Cell& cell);
   const Style& StyleOf(std::uint8_t fg, std::uint8_t bg);
-  short PairFor(int fg, int bg);
+  // The colour pair of PC colours pcFg (0-15) on pcBg (0-7), shown as terminal colours fg on bg.
+  short PairFor(int pcFg, int pcBg, int fg, int bg);
 };
 
 void TerminalBackend::Impl::Start() {
@@ -242,7 +243,7 @@ void TerminalBackend::Impl::Start() {
   typeahead(-1);  // we read the input; ncurses must not cut updates short for it
   if (has_colors()) {
     start_color();
-    colours = COLORS;
+    colourMode = ChooseColourMode(COLORS, std::getenv("NO_COLOR"));
   }
   curs_set(0);
   leaveok(stdscr, TRUE);
@@ -443,18 +444,18 @@ void TerminalBackend::Impl::Draw(int index, const Cell& cell) {
 const TerminalBackend::Impl::Style& TerminalBackend::Impl::StyleOf(std::uint8_t fg, std::uint8_t bg) {
   Style& style = styles[static_cast<std::size_t>((fg & 31) * 16 + (bg & 15))];
   if (style.ready) return style;
-  const TerminalStyle ts = MapPcColours(fg & 31, bg & 15, colours);
+  const TerminalStyle ts = MapPcColours(fg & 31, bg & 15, colourMode);
   style.attrs = A_NORMAL;
   if (ts.bold) style.attrs |= A_BOLD;
   if (ts.blink) style.attrs |= A_BLINK;
   if (ts.reverse) style.attrs |= A_REVERSE;
-  style.pair = ts.fg >= 0 ? PairFor(ts.fg, ts.bg) : 0;
+  style.pair = ts.fg >= 0 ? PairFor(fg & 15, bg & 7, ts.fg, ts.bg) : 0;
   style.ready = true;
   return style;
 }
 
-short TerminalBackend::Impl::PairFor(int fg, int bg) {
-  short& pair = pairs[static_cast<std::size_t>((fg & 15) * 8 + (bg & 7))];
+short TerminalBackend::Impl::PairFor(int pcFg, int pcBg, int fg, int bg) {
+  short& pair = pairs[static_cast<std::size_t>(pcFg * 8 + pcBg)];
   if (pair != 0 || nextPair >= COLOR_PAIRS) return pair;  // out of pairs: the default colours
   const int number = nextPair++;
 #if NCURSES_VERSION_MAJOR >= 6 && NCURSES_EXT_COLORS
