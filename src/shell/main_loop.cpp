@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "grammar/grammar.h"
 #include "session/languages.h"
 #include "session/lookup.h"
 #include "shell/shell.h"
@@ -94,9 +95,14 @@ Next Dispatch(Session& s) {
       SelectLanguage(s);
     }
   }
-  // "p" (word entry) and "g" (grammar reference) join here as they are built.
+  // "p" (word entry) joins here when it is built.
   if (s.CommandKey == "c") GoToIndexNumber(s);
   if (s.CommandKey == "v") WordSearch(s);
+  if (s.CommandKey == "g") {
+    GrammarReference(s);
+    s.BrowsePosition -= 1;  // the redraw shows the same position number again
+    return Next::FullRedraw;
+  }
   if (s.CommandKey == "e" || s.CommandKey == "q") ConfirmQuit(s);
   if (s.CommandKey == "v") {
     s.CommandKey.clear();
