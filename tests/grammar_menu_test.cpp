@@ -10,7 +10,6 @@
 namespace verbina {
 namespace {
 
-using testing::GermanVerbs;
 using testing::GrammarTest;
 using testing::VerbFileBytes;
 
@@ -250,6 +249,14 @@ TEST_F(GrammarMenuTest, LanguageWithoutGrammarLeavesOnTheFirstNonCommand) {
       EXPECT_EQ(Middle(), c.middle) << c.keys;
       for (int row = 13; row <= 23; ++row) EXPECT_EQ(Trimmed(row), "") << c.keys << " row " << row;
     }
+  }
+  // Back on the main screen Slovak is current again, so browsing reads the Slovak index.
+  for (std::string answer : {"x", "", "s", "1"}) {
+    Run("c4\rg" + answer + "\r  ");
+    EXPECT_EQ(Trimmed(11, 42, 60), "slnko") << answer;
+    Run("c4\rg" + answer + "\r h");
+    EXPECT_EQ(Trimmed(11, 2, 20), "hond") << answer;
+    EXPECT_EQ(MainHighlight(), "Holandsky") << answer;
   }
 }
 
