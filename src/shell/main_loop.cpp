@@ -4,6 +4,7 @@
 #include <string>
 
 #include "entry/entry.h"
+#include "grammar/grammar.h"
 #include "session/languages.h"
 #include "session/lookup.h"
 #include "shell/shell.h"
@@ -96,9 +97,13 @@ Next Dispatch(Session& s) {
     }
   }
   if (s.CommandKey == "p") WordEntry(s);  // the key that ended the entry goes through the rest
-  // "g" (grammar reference) joins here.
   if (s.CommandKey == "c") GoToIndexNumber(s);
   if (s.CommandKey == "v") WordSearch(s);
+  if (s.CommandKey == "g") {
+    GrammarReference(s);
+    s.BrowsePosition -= 1;  // the redraw shows the same position number again
+    return Next::FullRedraw;
+  }
   if (s.CommandKey == "e" || s.CommandKey == "q") ConfirmQuit(s);
   if (s.CommandKey == "v") {
     s.CommandKey.clear();
