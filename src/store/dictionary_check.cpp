@@ -1,9 +1,10 @@
 #include "store/dictionary_check.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <fstream>
-#include <iterator>
-#include <map>
-#include <sstream>
 
 #include "store/files.h"
 #include "store/formats.h"
@@ -12,11 +13,17 @@ namespace verbina {
 
 namespace {
 
-bool ReadWhole(const std::string& path, std::string& bytes) {
+// 0, or the error number of reading the file.
+int ReadWhole(const std::string& path, std::string& bytes) {
   std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+  if (!in) return errno != 0 ? errno : EIO;
+  in.seekg(0, std::ios::end);
+  const std::streamoff size = in.tellg();
+  in.seekg(0, std::ios::beg);
+  if (size < 0 || !in) return EIO;
+  bytes.resize(static_cast<std::size_t>(size));
+  in.read(bytes.data(), size);
+  return in.gcount() == size ? 0 : EIO;
 }
 
 // Shows record bytes in a message: trailing blanks dropped, other bytes below 32 or above 126 as \xNN.
@@ -59,21 +66,28 @@ std::vector<DictionaryProblem> CheckDictionary(const std::string& directory) {
   auto problem = [&problems](int file, long record, std::string what) {
     problems.push_back({std::string(LayoutOf(file).name), record, std::move(what)});
   };
+  // A file that is missing or cannot be read is named and then taken as empty.
   std::array<std::string, DataFileCount> bytes;
   for (int file = 1; file <= DataFileCount; ++file) {
-    if (!ReadWhole(directory + "/" + std::string(LayoutOf(file).name),
-                   bytes[static_cast<std::size_t>(file - 1)]))
-      problem(file, 0, "cannot be read");
+    const std::string path = directory + "/" + std::string(LayoutOf(file).name);
+    struct stat info;
+    if (::stat(path.c_str(), &info) != 0) {
+      problem(file, 0, errno == ENOENT ? "missing" : std::string("cannot be read: ") + std::strerror(errno));
+    } else if (!S_ISREG(info.st_mode)) {
+      problem(file, 0, "not a regular file");
+    } else if (const int error = ReadWhole(path, bytes[static_cast<std::size_t>(file - 1)])) {
+      problem(file, 0, std::string("cannot be read: ") + std::strerror(error));
+      bytes[static_cast<std::size_t>(file - 1)].clear();
+    }
   }
-  if (!problems.empty()) return problems;
   auto data = [&bytes](int file) -> const std::string& { return bytes[static_cast<std::size_t>(file - 1)]; };
 
   for (int file = 1; file <= DataFileCount; ++file) {
     const std::size_t length = static_cast<std::size_t>(LayoutOf(file).recordLength);
     if (data(file).size() % length != 0)
-      problem(
-          file, static_cast<long>(data(file).size() / length + 1),
-          "cut off: the file ends " + std::to_string(data(file).size() % length) + " bytes into this record");
+      problem(file, static_cast<long>(data(file).size() / length + 1),
+              "cut off: the file ends " + std::to_string(data(file).size() % length) +
+                  (data(file).size() % length == 1 ? " byte" : " bytes") + " into this record");
   }
   const long count = static_cast<long>(data(HolNed).size() / WordWidth);
   for (int file = NemNed; file <= AngAbc; ++file) {
@@ -89,41 +103,46 @@ std::vector<DictionaryProblem> CheckDictionary(const std::string& directory) {
     const std::string& records = data(index);
     const std::size_t length = static_cast<std::size_t>(LayoutOf(index).recordLength);
     const long stored = static_cast<long>(records.size() / length);
-    std::map<long, long> seenAt;  // record number → first position
+    std::vector<long> seenAt(static_cast<std::size_t>(count) + 1, 0);  // record number → first position
     std::string_view previous;
     for (long k = 1; k <= std::min(stored, count); ++k) {
       std::string_view record(records.data() + static_cast<std::size_t>(k - 1) * length, length);
       std::string_view word = record.substr(0, WordWidth);
       std::string_view field = record.substr(WordWidth);
+      long number = 0;
       if (!WellFormedNumber(field)) {
         problem(index, k, "number field " + Shown(field) + " holds no record number");
       } else {
-        const long number = DataFiles::NumberFieldValue(field);
+        number = DataFiles::NumberFieldValue(field);
         if (number > count) {
           problem(index, k,
                   "record number " + std::to_string(number) + " is past the last entry (" +
                       std::to_string(count) + ")");
-        } else if (auto [it, fresh] = seenAt.emplace(number, k); !fresh) {
+        } else if (const long seen = seenAt[static_cast<std::size_t>(number)]; seen != 0) {
           problem(index, k,
                   "record number " + std::to_string(number) + " stands here and at position " +
-                      std::to_string(it->second));
-        } else if (static_cast<std::size_t>(number) * WordWidth <= words.size()) {
-          std::string_view entryWord(words.data() + static_cast<std::size_t>(number - 1) * WordWidth,
-                                     WordWidth);
-          if (entryWord != word)
-            problem(index, k,
-                    "word " + Shown(word) + " differs from " +
-                        std::string(LayoutOf(WordFile(language)).name) + " record " + std::to_string(number) +
-                        ", " + Shown(entryWord));
+                      std::to_string(seen));
+        } else {
+          seenAt[static_cast<std::size_t>(number)] = k;
+          if (static_cast<std::size_t>(number) * WordWidth <= words.size()) {
+            std::string_view entryWord(words.data() + static_cast<std::size_t>(number - 1) * WordWidth,
+                                       WordWidth);
+            if (entryWord != word)
+              problem(index, k,
+                      "word " + Shown(word) + " differs from " +
+                          std::string(LayoutOf(WordFile(language)).name) + " record " +
+                          std::to_string(number) + ", " + Shown(entryWord));
+          }
         }
       }
+      // Equal words may stand in any record order: an overwrite keeps its entry's index position.
       if (k > 1 && IndexKeyLess(word, previous))
         problem(index, k, "out of order: " + Shown(word) + " after " + Shown(previous));
       previous = word;
     }
     if (stored >= count) {
       for (long number = 1; number <= count; ++number)
-        if (!seenAt.count(number))
+        if (seenAt[static_cast<std::size_t>(number)] == 0)
           problem(index, 0, "no index record holds record number " + std::to_string(number));
     }
   }

@@ -13,10 +13,12 @@ struct DictionaryProblem {
   std::string what;
 };
 
-// Checks the eleven files of a folder against the invariants the program relies on: the word and
-// index files hold the same number of whole records (hol.ned's); each index holds every record
-// number once in a well-formed number field, with the word of that record, in the index order;
-// the verb files hold whole records. Reads the files whole; changes nothing.
+// Checks the eleven files of a folder against the invariants the program relies on: every file is
+// there; the word and index files hold the same number of whole records (hol.ned's); each index
+// holds every record number once in a well-formed number field, with the word of that record, in
+// the index order (equal words in any order, as edits and the stable sort leave them); the verb
+// files hold whole records. A missing or unreadable file is named and taken as empty. Reads
+// the files whole; changes nothing.
 std::vector<DictionaryProblem> CheckDictionary(const std::string& directory);
 
 // "slo.abc, record 3: ..." or "nem.grm: ...".

@@ -1,0 +1,389 @@
+#include "data_tool/commands.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "console/cp437_text.h"
+#include "data_tool/lookup.h"
+#include "data_tool/sources.h"
+#include "data_tool/text.h"
+#include "store/dictionary_check.h"
+#include "store/dictionary_image.h"
+
+#ifndef VERBINA_DATA_FROM_BIN
+#define VERBINA_DATA_FROM_BIN "../share/verbina"
+#endif
+
+namespace verbina::data {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string NoWordMark = "\xc4";
+
+std::string Name(int file) { return std::string(LayoutOf(file).name); }
+
+std::string Counted(std::size_t n, const std::string& one, const std::string& many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string VerbCounts(std::size_t nl, std::size_t de, std::size_t en) {
+  return std::to_string(nl) + " Dutch, " + std::to_string(de) + " German and " + std::to_string(en) +
+         " English verbs";
+}
+
+long WholeRecords(const std::string& bytes, int file) {
+  return static_cast<long>(bytes.size() / static_cast<std::size_t>(LayoutOf(file).recordLength));
+}
+
+// The order in which import renames its files into place: should it be stopped on the way, the
+// word files are still all old or all new, and repair makes the indexes fit them.
+constexpr int RenameOrder[] = {HolGrm, NemGrm, AngGrm, HolAbc, NemAbc, SloAbc,
+                               AngAbc, HolNed, NemNed, SloNed, AngNed};
+
+// A file the folder lacks: none, or an empty regular file.
+bool Lacks(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+  return S_ISREG(info.st_mode) && info.st_size == 0;
+}
+
+// Copies a file into place without ever overwriting one that holds anything.
+bool CopyUnlessFilled(const std::string& from, const std::string& to) {
+  const std::string bytes = ReadFile(from);
+  const fs::path target(to);
+  const std::string temporary =
+      (target.parent_path() / ("." + target.filename().string() + ".init")).string();
+  WriteSyncedFile(temporary, bytes);
+  bool copied = false;
+  if (::link(temporary.c_str(), to.c_str()) == 0) {
+    copied = true;
+  } else if (errno != EEXIST && errno != EPERM && errno != ENOTSUP && errno != EXDEV) {
+    const int error = errno;
+    ::unlink(temporary.c_str());
+    throw ToolError(to + ": " + std::strerror(error));
+  }
+  if (!copied && Lacks(to)) {
+    RenameFile(temporary, to);  // over an empty file, or where links are not supported
+    return true;
+  }
+  ::unlink(temporary.c_str());
+  return copied;
+}
+
+}  // namespace
+
+int Import(const std::string& folder, const std::string& sources, bool fix, std::ostream& out,
+           std::ostream& err) {
+  SourceReading reading = ReadSources(sources, fix);
+  for (const SourceNote& note : reading.changed) out << Describe(note) << '\n';
+  if (!reading.refused.empty()) {
+    for (const SourceNote& note : reading.refused) err << Describe(note) << '\n';
+    err << "verbina-data import: " << Counted(reading.refused.size(), "problem", "problems")
+        << ", nothing imported" << (fix ? "" : " (--fix mends what it can)") << '\n';
+    return ExitProblems;
+  }
+  const std::array<std::string, DataFileCount> files = DataFilesOf(reading.sources);
+  MakeFolder(folder);
+  // A name that a file cannot be renamed over would stop the renames part way: refuse it first.
+  for (int file = 1; file <= DataFileCount; ++file) {
+    struct stat info;
+    const std::string path = PathIn(folder, LayoutOf(file).name);
+    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+      throw ToolError(path + ": not a regular file; nothing imported");
+  }
+  if (::access(folder.c_str(), W_OK) != 0)
+    throw ToolError(folder + ": " + std::strerror(errno) + "; nothing imported");
+  {
+    TempFolder temporary(folder);
+    for (int file = 1; file <= DataFileCount; ++file)
+      WriteSyncedFile(PathIn(temporary.Path(), LayoutOf(file).name),
+                      files[static_cast<std::size_t>(file - 1)]);
+    SyncFolder(temporary.Path());
+    for (int file : RenameOrder)
+      RenameFile(PathIn(temporary.Path(), LayoutOf(file).name), PathIn(folder, LayoutOf(file).name));
+    SyncFolder(folder);
+  }
+  const Sources& s = reading.sources;
+  out << "imported " << Counted(s.Rows(Table::Entries).size(), "entry", "entries") << " and "
+      << VerbCounts(s.Rows(Table::VerbsNl).size(), s.Rows(Table::VerbsDe).size(),
+                    s.Rows(Table::VerbsEn).size())
+      << " into " << folder << '\n';
+  return ExitOk;
+}
+
+int Export(const std::string& folder, const std::string& target, std::ostream& out, std::ostream& err) {
+  const FolderFiles files = ReadFolder(folder);
+  if (std::none_of(files.present.begin(), files.present.end(), [](bool present) { return present; })) {
+    err << "verbina-data export: " << folder << " holds no data files\n";
+    return ExitProblems;
+  }
+  const Sources sources = SourcesOf(files);
+  MakeFolder(target);
+  for (Table table : Tables)
+    ReplaceFile(PathIn(target, TableLayoutOf(table).fileName), TableText(table, sources.Rows(table)));
+  SyncFolder(target);
+  out << "exported " << Counted(sources.Rows(Table::Entries).size(), "entry", "entries") << " and "
+      << VerbCounts(sources.Rows(Table::VerbsNl).size(), sources.Rows(Table::VerbsDe).size(),
+                    sources.Rows(Table::VerbsEn).size())
+      << " into " << target << '\n';
+  return ExitOk;
+}
+
+int Check(const std::string& folder, bool json, std::ostream& out, std::ostream&) {
+  RequireFolder(folder);
+  const std::vector<DictionaryProblem> problems = CheckDictionary(folder);
+  for (const DictionaryProblem& problem : problems) {
+    if (json) {
+      out << "{\"file\":" << JsonString(problem.file)
+          << ",\"record\":" << (problem.record > 0 ? std::to_string(problem.record) : "null")
+          << ",\"problem\":" << JsonString(Utf8Text(problem.what)) << "}\n";
+    } else {
+      out << Utf8Text(DescribeProblem(problem)) << '\n';
+    }
+  }
+  if (!problems.empty()) {
+    if (!json) out << Counted(problems.size(), "problem", "problems") << " in " << folder << '\n';
+    return ExitProblems;
+  }
+  if (!json) {
+    const FolderFiles files = ReadFolder(folder);
+    out << "ok: "
+        << Counted(static_cast<std::size_t>(WholeRecords(files[HolNed], HolNed)), "entry", "entries") << ", "
+        << VerbCounts(WholeRecords(files[HolGrm], HolGrm), WholeRecords(files[NemGrm], NemGrm),
+                      WholeRecords(files[AngGrm], AngGrm))
+        << " in " << folder << '\n';
+  }
+  return ExitOk;
+}
+
+RepairPlan PlanRepair(const FolderFiles& files) {
+  RepairPlan plan;
+  long count = 0;
+  for (int l = 1; l <= 4; ++l) count = std::max(count, WholeRecords(files[WordFile(l)], WordFile(l)));
+  if (count > MaxRecordNumber)
+    throw ToolError("the word files hold " + std::to_string(count) + " entries, more than the " +
+                    std::to_string(MaxRecordNumber) + " that an index can number");
+
+  std::vector<EntryWords> entries(static_cast<std::size_t>(count));
+  for (int l = 1; l <= 4; ++l) {
+    const int file = WordFile(l);
+    const std::string& old = files[file];
+    const long whole = WholeRecords(old, file);
+    std::string bytes = old.substr(0, static_cast<std::size_t>(whole) * WordWidth);
+    if (!files.Present(file)) plan.changes.push_back(Name(file) + ": missing, created");
+    if (old.size() % WordWidth != 0)
+      plan.changes.push_back(Name(file) + ": the cut-off record " + std::to_string(whole + 1) + " (" +
+                             std::to_string(old.size() % WordWidth) + " bytes) dropped");
+    if (whole < count) {
+      for (long n = whole; n < count; ++n) bytes += WordFieldBytes(NoWordMark);
+      plan.changes.push_back(Name(file) + ": " +
+                             (whole + 1 == count
+                                  ? "record " + std::to_string(count)
+                                  : "records " + std::to_string(whole + 1) + " to " + std::to_string(count)) +
+                             " missing, filled with \"" + Utf8Text(NoWordMark) + "\"");
+    }
+    for (long n = 0; n < count; ++n)
+      entries[static_cast<std::size_t>(n)][static_cast<std::size_t>(l - 1)] =
+          bytes.substr(static_cast<std::size_t>(n) * WordWidth, WordWidth);
+    if (!files.Present(file) || bytes != old)
+      plan.replace[static_cast<std::size_t>(file - 1)] = std::move(bytes);
+  }
+
+  std::array<std::string, 8> built = BuildWordAndIndexFiles(entries);
+  for (int l = 1; l <= 4; ++l) {
+    const int file = IndexFile(l);
+    std::string& bytes = built[static_cast<std::size_t>(file - 1)];
+    const std::string& old = files[file];
+    if (files.Present(file) && bytes == old) continue;
+    const auto length = static_cast<std::size_t>(LayoutOf(file).recordLength);
+    long differing = 0;
+    for (std::size_t at = 0; at < bytes.size(); at += length)
+      if (old.compare(std::min(at, old.size()), length, bytes, at, length) != 0) ++differing;
+    plan.changes.push_back(Name(file) + ": " + (files.Present(file) ? "rebuilt" : "missing, built") +
+                           " from " + Name(WordFile(l)) + " (" + std::to_string(differing) + " of " +
+                           Counted(static_cast<std::size_t>(count), "record", "records") + " changed" +
+                           (old.size() > bytes.size() ? ", the rest cut off" : "") + ")");
+    plan.replace[static_cast<std::size_t>(file - 1)] = std::move(bytes);
+  }
+
+  for (int file = HolGrm; file <= AngGrm; ++file) {
+    const std::string& old = files[file];
+    const auto length = static_cast<std::size_t>(LayoutOf(file).recordLength);
+    if (files.Present(file) && old.size() % length == 0) continue;
+    if (!files.Present(file)) {
+      plan.changes.push_back(Name(file) + ": missing, created empty");
+    } else {
+      plan.changes.push_back(Name(file) + ": the cut-off record " + std::to_string(old.size() / length + 1) +
+                             " (" + std::to_string(old.size() % length) + " bytes) dropped");
+    }
+    plan.replace[static_cast<std::size_t>(file - 1)] = old.substr(0, old.size() / length * length);
+  }
+  return plan;
+}
+
+int Repair(const std::string& folder, std::ostream& out, std::ostream& err) {
+  const FolderFiles files = ReadFolder(folder);
+  const RepairPlan plan = PlanRepair(files);
+  if (plan.changes.empty()) {
+    out << "nothing to repair in " << folder << '\n';
+  } else {
+    std::vector<std::string> backups;
+    for (int file = 1; file <= DataFileCount; ++file) {
+      const auto& bytes = plan.replace[static_cast<std::size_t>(file - 1)];
+      if (!bytes) continue;
+      const std::string path = PathIn(folder, LayoutOf(file).name);
+      if (files.Present(file)) {
+        ReplaceFile(path + ".bak", files[file]);
+        backups.push_back(Name(file) + ".bak");
+      }
+      ReplaceFile(path, *bytes);
+    }
+    SyncFolder(folder);
+    for (const std::string& change : plan.changes) out << change << '\n';
+    if (!backups.empty()) {
+      out << "the old files are kept in " << folder << ":";
+      for (const std::string& backup : backups) out << ' ' << backup;
+      out << '\n';
+    }
+  }
+  const std::vector<DictionaryProblem> left = CheckDictionary(folder);
+  for (const DictionaryProblem& problem : left) err << Utf8Text(DescribeProblem(problem)) << '\n';
+  if (!left.empty()) {
+    err << "verbina-data repair: " << Counted(left.size(), "problem", "problems") << " left in " << folder
+        << '\n';
+    return ExitProblems;
+  }
+  return ExitOk;
+}
+
+int Lookup(const std::string& folder, const std::string& word, int language, bool json, std::ostream& out,
+           std::ostream& err) {
+  RequireFolder(folder);
+  std::array<std::string, 4> words;
+  for (int l = 1; l <= 4; ++l) {
+    const std::string path = PathIn(folder, LayoutOf(WordFile(l)).name);
+    const int error = TryReadFile(path, words[static_cast<std::size_t>(l - 1)]);
+    if (error != 0 && error != ENOENT) throw ToolError(path + ": " + std::strerror(error));
+  }
+  const std::string key = LookupKey(word);
+  if (key.empty()) {
+    err << "verbina-data lookup: \"" << word << "\" holds nothing to look up\n";
+    return ExitUsage;
+  }
+  const long count = static_cast<long>(words[0].size() / WordWidth);
+  const std::vector<LookupHit> hits =
+      FindEntries({words[0], words[1], words[2], words[3]}, count, key, language);
+  if (hits.empty()) {
+    err << "verbina-data lookup: nothing found for \"" << word << "\"\n";
+    return ExitProblems;
+  }
+
+  auto cell = [&words](const LookupHit& hit, int l) {
+    const std::string& bytes = words[static_cast<std::size_t>(l - 1)];
+    const std::size_t at = static_cast<std::size_t>(hit.record - 1) * WordWidth;
+    return at < bytes.size() ? WithoutTrailingBlanks(std::string_view(bytes).substr(at, WordWidth))
+                             : std::string_view();
+  };
+  if (json) {
+    static constexpr const char* Keys[] = {"dutch", "german", "slovak", "english"};
+    for (const LookupHit& hit : hits) {
+      out << "{\"record\":" << hit.record << ",\"match\":\"" << (hit.exact ? "exact" : "prefix") << '"';
+      for (int l = 1; l <= 4; ++l) out << ",\"" << Keys[l - 1] << "\":" << JsonString(Utf8Text(cell(hit, l)));
+      out << "}\n";
+    }
+    return ExitOk;
+  }
+  static constexpr std::string_view Headers[] = {"Dutch", "German", "Slovak", "English"};
+  std::array<std::size_t, 4> widths{};
+  for (int l = 1; l <= 4; ++l) {
+    std::size_t& width = widths[static_cast<std::size_t>(l - 1)];
+    width = Headers[l - 1].size();
+    for (const LookupHit& hit : hits)
+      width = std::max(width, cell(hit, l).size());  // one byte, one character
+  }
+  auto line = [&](auto text) {
+    std::string row;
+    for (int l = 1; l <= 4; ++l) {
+      const auto [utf8, length] = text(l);
+      row += utf8;
+      if (l < 4) row.append(widths[static_cast<std::size_t>(l - 1)] - length + 2, ' ');
+    }
+    out << row << '\n';
+  };
+  line([](int l) { return std::pair(std::string(Headers[l - 1]), Headers[l - 1].size()); });
+  for (const LookupHit& hit : hits) {
+    line([&](int l) {
+      const std::string_view stored = cell(hit, l);
+      return std::pair(Utf8Text(stored), stored.size());
+    });
+  }
+  return ExitOk;
+}
+
+int Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream&) {
+  for (int file = 1; file <= DataFileCount; ++file) {
+    struct stat info;
+    const std::string path = PathIn(shipped, LayoutOf(file).name);
+    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+      throw ToolError("the shipped data in " + shipped + " lacks " + Name(file));
+  }
+  MakeFolder(folder);
+  std::vector<int> wanted;
+  std::vector<int> kept;
+  for (int file = HolNed; file <= AngAbc; ++file) {
+    if (Lacks(PathIn(folder, LayoutOf(file).name))) {
+      wanted.push_back(file);
+    } else {
+      kept.push_back(file);
+    }
+  }
+  const bool partial = !kept.empty() && !wanted.empty();
+  if (!kept.empty()) wanted.clear();
+  for (int file = HolGrm; file <= AngGrm; ++file)
+    if (Lacks(PathIn(folder, LayoutOf(file).name))) wanted.push_back(file);
+
+  std::vector<std::string> copied;
+  for (int file : wanted) {
+    if (CopyUnlessFilled(PathIn(shipped, LayoutOf(file).name), PathIn(folder, LayoutOf(file).name)))
+      copied.push_back(Name(file));
+  }
+  SyncFolder(folder);
+  if (copied.empty()) {
+    out << "nothing copied: " << folder << " has its data files\n";
+  } else {
+    out << "copied";
+    for (const std::string& name : copied) out << ' ' << name;
+    out << " from " << shipped << " into " << folder << '\n';
+  }
+  if (partial)
+    out << "kept the dictionary in " << folder << " as it is: it holds some of the word and index files, "
+        << "so the shipped ones are not mixed in\n";
+  return ExitOk;
+}
+
+std::vector<std::string> ShippedDataCandidates(const std::string& toolFolder) {
+  const fs::path tool(toolFolder);
+  return {(tool / "share" / "verbina").lexically_normal().string(),
+          (tool / VERBINA_DATA_FROM_BIN).lexically_normal().string()};
+}
+
+std::optional<std::string> FindShippedData(std::vector<std::string>& looked) {
+  std::error_code error;
+  const fs::path tool = fs::read_symlink("/proc/self/exe", error);
+  if (error) return std::nullopt;
+  looked = ShippedDataCandidates(tool.parent_path().string());
+  for (const std::string& folder : looked) {
+    struct stat info;
+    if (::stat(PathIn(folder, "hol.ned").c_str(), &info) == 0 && S_ISREG(info.st_mode)) return folder;
+  }
+  return std::nullopt;
+}
+
+}  // namespace verbina::data

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "data_tool/folder.h"
+#include "store/formats.h"
+
+namespace verbina::data {
+
+// Exit statuses.
+constexpr int ExitOk = 0;
+constexpr int ExitProblems = 1;  // problems found, nothing found, or a command that failed
+constexpr int ExitUsage = 2;
+
+// Each command writes its results to out and its complaints to err, and answers its exit status.
+// A failure of the file system ends it with a ToolError.
+
+// Reads the four tables of `sources` into the eleven files of `folder`, created when missing. The
+// files are written into a temporary folder beside it and flushed, then renamed into it one by
+// one: nothing in the folder changes unless the whole import succeeds.
+int Import(const std::string& folder, const std::string& sources, bool fix, std::ostream& out,
+           std::ostream& err);
+
+// Writes the four tables of the folder's word and verb files into `target`, created when missing.
+int Export(const std::string& folder, const std::string& target, std::ostream& out, std::ostream& err);
+
+// Reports every problem of the folder's files, one per line (with json, one JSON object per
+// line); changes nothing.
+int Check(const std::string& folder, bool json, std::ostream& out, std::ostream& err);
+
+// What repair changes in a folder: the new bytes of each file that changes, and one line on each
+// change.
+struct RepairPlan {
+  std::array<std::optional<std::string>, DataFileCount> replace;
+  std::vector<std::string> changes;
+};
+// The word files are the truth: a cut-off record at the end of a word or verb file is dropped, a
+// word file shorter than the longest is filled with "─", and the indexes are rebuilt from the
+// word files. ToolError when there are more entries than an index can number.
+RepairPlan PlanRepair(const FolderFiles& files);
+// Carries out the plan, keeping each file it changes as <name>.bak beside it.
+int Repair(const std::string& folder, std::ostream& out, std::ostream& err);
+
+// Prints the entries whose word in the language (1 to 4; 0: any) matches the word.
+int Lookup(const std::string& folder, const std::string& word, int language, bool json, std::ostream& out,
+           std::ostream& err);
+
+// Seeds the folder, created when missing, from the shipped data files in `shipped`: a verb file
+// is copied when the folder lacks it (no file or an empty one); the eight word and index files are
+// copied only when the folder lacks all eight, so that a dictionary is never mixed from two.
+// Never overwrites a file that holds anything.
+int Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream& err);
+
+// The folders where init looks for the shipped data files of the tool in `toolFolder`: share/verbina
+// beside it (a build tree), then the data folder of its install prefix.
+std::vector<std::string> ShippedDataCandidates(const std::string& toolFolder);
+// The first candidate of the running tool that holds hol.ned.
+std::optional<std::string> FindShippedData(std::vector<std::string>& looked);
+
+}  // namespace verbina::data

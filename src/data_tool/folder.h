@@ -1,0 +1,67 @@
+#pragma once
+
+#include <array>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include "store/formats.h"
+
+namespace verbina::data {
+
+// A failure that ends a command with one line of explanation.
+class ToolError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The bytes of the eleven data files of a folder; a missing file reads as empty.
+struct FolderFiles {
+  std::array<std::string, DataFileCount> bytes;
+  std::array<bool, DataFileCount> present{};
+  const std::string& operator[](int file) const { return bytes[static_cast<std::size_t>(file - 1)]; }
+  std::string& operator[](int file) { return bytes[static_cast<std::size_t>(file - 1)]; }
+  bool Present(int file) const { return present[static_cast<std::size_t>(file - 1)]; }
+};
+
+std::string PathIn(const std::string& folder, std::string_view name);
+
+// ToolError unless the folder exists.
+void RequireFolder(const std::string& folder);
+// Creates the folder and its parents when missing.
+void MakeFolder(const std::string& folder);
+
+// Reads the eleven files of an existing folder (ToolError when a file is there but unreadable).
+FolderFiles ReadFolder(const std::string& folder);
+
+// The whole file; 0, or the error number (ENOENT for a missing file).
+int TryReadFile(const std::string& path, std::string& bytes);
+std::string ReadFile(const std::string& path);
+
+// Creates or truncates a file, writes the bytes and flushes them to the disk.
+void WriteSyncedFile(const std::string& path, std::string_view bytes);
+// Writes the bytes beside the file, flushes them and renames them over it: the file holds either
+// its old or its new bytes, never a part. Keeps the old file's permissions.
+void ReplaceFile(const std::string& path, std::string_view bytes);
+void RenameFile(const std::string& from, const std::string& to);
+// Flushes a folder's entries (after files were created or renamed in it).
+void SyncFolder(const std::string& folder);
+
+// A fresh folder beside `folder` (in its parent, so that renames into it stay on one file
+// system), or inside it where the parent is not writable. Removed with its files at the end.
+class TempFolder {
+ public:
+  explicit TempFolder(const std::string& folder);
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// ${XDG_DATA_HOME:-$HOME/.local/share}/verbina, the run command's folder.
+std::string DefaultFolder();
+
+}  // namespace verbina::data

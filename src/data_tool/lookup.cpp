@@ -1,0 +1,127 @@
+#include "data_tool/lookup.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "console/cp437.h"
+#include "data_tool/text.h"
+#include "store/formats.h"
+
+namespace verbina::data {
+
+namespace {
+
+void AppendFolded(std::string& out, char32_t ch) {
+  if (ch >= 'A' && ch <= 'Z') {
+    out += static_cast<char>(ch - 'A' + 'a');
+  } else if (ch < 0x80) {
+    out += static_cast<char>(ch);
+  } else if (ch == U'ß' || ch == U'\u1E9E') {
+    out += "ss";
+  } else if (ch == U'æ' || ch == U'Æ') {
+    out += "ae";
+  } else if (ch == U'œ' || ch == U'Œ') {
+    out += "oe";
+  } else if (ch == U'\u0133' || ch == U'\u0132') {
+    out += "ij";
+  } else if (const char letter = BaseLetter(ch)) {
+    out += static_cast<char>(letter >= 'A' && letter <= 'Z' ? letter - 'A' + 'a' : letter);
+  } else {
+    AppendUtf8(out, ch);
+  }
+}
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// A folded form without its marks: no slash, no " -n-" at the end.
+std::string Unmarked(std::string_view folded) {
+  std::string form;
+  for (char c : Trimmed(folded))
+    if (c != '/') form += c;
+  constexpr std::string_view Neuter = " -n-";
+  if (form.size() > Neuter.size() && form.ends_with(Neuter)) form.resize(form.size() - Neuter.size());
+  return std::string(Trimmed(form));
+}
+
+}  // namespace
+
+std::string FoldedUtf8(std::string_view utf8) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    char32_t ch = 0;
+    if (!NextUtf8(utf8, i, ch)) ch = U'\uFFFD';
+    AppendFolded(out, ch);
+  }
+  return out;
+}
+
+std::string FoldedCp437(std::string_view cp437) {
+  std::string out;
+  for (char c : cp437) {
+    const auto code = static_cast<std::uint8_t>(c);
+    AppendFolded(out, code >= 32 && code < 127 ? code : Cp437ToUnicode(code));
+  }
+  return out;
+}
+
+std::vector<std::string> LookupForms(std::string_view cp437Word) {
+  const std::string folded = FoldedCp437(cp437Word);
+  std::vector<std::string> forms = {Unmarked(folded)};
+  std::size_t start = 0;
+  if (folded.find(", ") != std::string::npos) {
+    for (;;) {
+      const std::size_t end = folded.find(", ", start);
+      forms.push_back(Unmarked(std::string_view(folded).substr(start, end - start)));
+      if (end == std::string::npos) break;
+      start = end + 2;
+    }
+  }
+  std::erase_if(forms, [](const std::string& form) { return form.empty(); });
+  return forms;
+}
+
+std::string LookupKey(std::string_view utf8Word) { return Unmarked(FoldedUtf8(utf8Word)); }
+
+std::vector<LookupHit> FindEntries(const std::array<std::string_view, 4>& wordFiles, long count,
+                                   std::string_view key, int language) {
+  std::vector<LookupHit> hits;
+  if (key.empty()) return hits;
+  for (long record = 1; record <= count; ++record) {
+    const std::size_t at = static_cast<std::size_t>(record - 1) * WordWidth;
+    bool found = false;
+    LookupHit best{record, false, std::string()};
+    for (int l = 1; l <= 4; ++l) {
+      if (language != 0 && l != language) continue;
+      const std::string_view words = wordFiles[static_cast<std::size_t>(l - 1)];
+      if (at >= words.size()) continue;
+      const std::string_view field = words.substr(at, WordWidth);
+      // Most words share no first letter with the key: skip those before folding them.
+      const std::string_view trimmed = Trimmed(field);
+      if (!trimmed.empty() && static_cast<unsigned char>(trimmed[0]) < 0x80 && trimmed[0] != '/' &&
+          static_cast<char>(FoldAtoZ(trimmed[0])) != key[0] && trimmed.find(',') == std::string_view::npos)
+        continue;
+      for (std::string& form : LookupForms(field)) {
+        if (!form.starts_with(key)) continue;
+        const bool exact = form.size() == key.size();
+        if (!found || (exact && !best.exact) || (exact == best.exact && form < best.form)) {
+          best.exact = exact;
+          best.form = std::move(form);
+          found = true;
+        }
+      }
+    }
+    if (found) hits.push_back(std::move(best));
+  }
+  std::stable_sort(hits.begin(), hits.end(), [](const LookupHit& a, const LookupHit& b) {
+    if (a.exact != b.exact) return a.exact;
+    return a.form < b.form;
+  });
+  return hits;
+}
+
+}  // namespace verbina::data

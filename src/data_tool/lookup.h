@@ -1,0 +1,33 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace verbina::data {
+
+// Text as lookup compares it: letters without diacritics and in small letters, ß as "ss",
+// æ as "ae". Other characters stay (UTF-8).
+std::string FoldedUtf8(std::string_view utf8);
+std::string FoldedCp437(std::string_view cp437);
+
+// The forms by which a stored word is found, folded: the word without its marks (" -n-" after a
+// neuter noun, the slash of a separable verb), and each of its written forms ("cadeau, kado").
+std::vector<std::string> LookupForms(std::string_view cp437Word);
+// The form a typed word is looked up by: folded, its marks and outer blanks dropped.
+std::string LookupKey(std::string_view utf8Word);
+
+struct LookupHit {
+  long record;  // from 1
+  bool exact;   // an exact match, else one that begins with the word
+  std::string form;
+};
+
+// The entries of the four word files (Dutch to English) among the first `count` records whose
+// word in the language (1 to 4; 0: any) matches the key: exact matches first, then those that
+// begin with it, each group in the order of the matching forms, then of the records.
+std::vector<LookupHit> FindEntries(const std::array<std::string_view, 4>& wordFiles, long count,
+                                   std::string_view key, int language);
+
+}  // namespace verbina::data

@@ -1,0 +1,366 @@
+#include "data_tool/sources.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <map>
+#include <utility>
+
+#include "console/cp437.h"
+#include "console/cp437_text.h"
+#include "data_tool/text.h"
+#include "store/files.h"
+
+namespace verbina::data {
+
+namespace {
+
+constexpr int Slovak = 3;
+constexpr std::size_t MaxEntries = static_cast<std::size_t>(MaxRecordNumber);
+// What fix puts where a word is missing: the mark that word entry writes for a language left empty.
+const std::string NoWordMark = "\xc4";
+
+constexpr std::array<int, 4> VerbWidths(int file) { return verbina::LayoutOf(file).widths; }
+
+const std::array<TableLayout, 4> Layouts = {{
+    {"entries.tsv", {"dutch", "german", "slovak", "english"}, 4, true, {20, 20, 20, 20}, {1, 2, 3, 4}, 0},
+    {"verbs-nl.tsv",
+     {"infinitive", "past_singular", "past_plural", "past_participle"},
+     4,
+     false,
+     VerbWidths(HolGrm),
+     {1, 1, 1, 1},
+     HolGrm},
+    {"verbs-de.tsv",
+     {"infinitive", "present_2sg", "past", "past_participle"},
+     4,
+     false,
+     VerbWidths(NemGrm),
+     {2, 2, 2, 2},
+     NemGrm},
+    {"verbs-en.tsv",
+     {"infinitive", "past", "past_participle", ""},
+     3,
+     false,
+     VerbWidths(AngGrm),
+     {4, 4, 4, 0},
+     AngGrm},
+}};
+
+// Spellings in code page 437 of characters it lacks and that have no plain letter.
+const std::map<char32_t, std::string_view>& Transliterations() {
+  static const std::map<char32_t, std::string_view> table = {
+      {U'\u2018', "'"},   {U'\u2019', "'"},   {U'\u201A', "'"},  {U'\u201B', "'"},  {U'\u2032', "'"},
+      {U'\u201C', "\""},  {U'\u201D', "\""},  {U'\u201E', "\""}, {U'\u2033', "\""}, {U'\u2010', "-"},
+      {U'\u2011', "-"},   {U'\u2012', "-"},   {U'\u2013', "-"},  {U'\u2014', "-"},  {U'\u2212', "-"},
+      {U'\u2026', "..."}, {U'\u0152', "OE"},  {U'\u0153', "oe"}, {U'\u0132', "IJ"}, {U'\u0133', "ij"},
+      {U'\u1E9E', "SS"},  {U'\u20AC', "EUR"}, {U'\u2009', " "},  {U'\u2007', " "},  {U'\u202F', " "},
+  };
+  return table;
+}
+
+std::string Quoted(std::string_view utf8) { return "\"" + std::string(utf8) + "\""; }
+
+// A source field as a message shows it: bytes that are no character, and control codes, as \xNN.
+std::string Shown(std::string_view utf8) {
+  std::string text = "\"";
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const std::size_t start = i;
+    char32_t ch = 0;
+    const bool valid = NextUtf8(utf8, i, ch);
+    if (valid && ch >= 0x20 && ch != 0x7F) {
+      text += utf8.substr(start, i - start);
+    } else {
+      for (std::size_t k = start; k < i; ++k) {
+        static const char* hex = "0123456789ABCDEF";
+        const auto b = static_cast<unsigned char>(utf8[k]);
+        text += "\\x";
+        text += hex[b >> 4];
+        text += hex[b & 15];
+      }
+    }
+  }
+  return text + "\"";
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t end = text.find(separator, start);
+    if (end == std::string_view::npos) {
+      parts.push_back(text.substr(start));
+      return parts;
+    }
+    parts.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+}
+
+std::string LowerTrimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return lower;
+}
+
+std::string HeaderText(const TableLayout& layout) {
+  std::string text;
+  for (int c = 0; c < layout.wordColumns; ++c) {
+    if (c > 0) text += '\t';
+    text += layout.columns[static_cast<std::size_t>(c)];
+  }
+  return text;
+}
+
+std::string ShownHeader(const TableLayout& layout) {
+  std::string text;
+  for (int c = 0; c < layout.wordColumns; ++c) {
+    if (c > 0) text += "<TAB>";
+    text += layout.columns[static_cast<std::size_t>(c)];
+  }
+  return Quoted(text);
+}
+
+bool HeaderFits(const TableLayout& layout, std::string_view line) {
+  std::vector<std::string_view> names = Split(line, '\t');
+  const std::size_t words = static_cast<std::size_t>(layout.wordColumns);
+  if (names.size() != words && !(layout.topic && names.size() == words + 1)) return false;
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    const std::string name = LowerTrimmed(names[c]);
+    if (name != (c < words ? layout.columns[c] : std::string_view("topic"))) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const TableLayout& TableLayoutOf(Table table) { return Layouts[static_cast<std::size_t>(table)]; }
+
+std::string Describe(const SourceNote& note) {
+  std::string text = note.file;
+  if (note.line > 0) {
+    text += ":" + std::to_string(note.line);
+    if (note.column > 0) text += ":" + std::to_string(note.column);
+  }
+  return text + ": " + note.text;
+}
+
+WordConversion ConvertWord(std::string_view utf8, int language, int width) {
+  WordConversion result;
+  auto problem = [&result](std::string what, std::string fix) {
+    result.problems.push_back(std::move(what));
+    result.fixes.push_back(std::move(fix));
+  };
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const std::size_t start = i;
+    char32_t ch = 0;
+    if (!NextUtf8(utf8, i, ch)) {
+      problem("is not valid UTF-8 (byte " + std::to_string(start + 1) + ")", "");
+      return result;
+    }
+    if (language == Slovak) {
+      if (const char letter = BaseLetter(ch)) {
+        result.stored += letter;
+        continue;
+      }
+    }
+    if (const int code = UnicodeToCp437(ch); code >= 0) {
+      result.stored += static_cast<char>(code);
+      continue;
+    }
+    const std::string character(utf8.substr(start, i - start));
+    const std::string what = "holds " + (ch < 0x20 || ch == 0x7F ? std::string() : Quoted(character) + " ") +
+                             "(" + CodePointName(ch) + "), which code page 437 lacks";
+    std::string spelling;
+    if (const char letter = BaseLetter(ch)) {
+      spelling = std::string(1, letter);
+    } else if (auto it = Transliterations().find(ch); it != Transliterations().end()) {
+      spelling = std::string(it->second);
+    }
+    problem(what, spelling.empty() ? "" : "written as " + Quoted(spelling));
+    result.stored += spelling.empty() ? "?" : spelling;
+  }
+  if (!result.stored.empty() && (result.stored.front() == ' ' || result.stored.back() == ' ')) {
+    const std::size_t first = result.stored.find_first_not_of(' ');
+    result.stored = first == std::string::npos
+                        ? std::string()
+                        : result.stored.substr(first, result.stored.find_last_not_of(' ') - first + 1);
+    problem("has blanks at its ends", "trimmed");
+  }
+  if (result.stored.empty()) {
+    problem("is empty", "filled with " + Quoted(Utf8Text(NoWordMark)));
+    result.stored = NoWordMark;
+  }
+  if (result.stored.size() > static_cast<std::size_t>(width)) {
+    const std::size_t length = result.stored.size();
+    result.stored.resize(static_cast<std::size_t>(width));
+    while (result.stored.back() == ' ') result.stored.pop_back();
+    problem("has " + std::to_string(length) + " characters, at most " + std::to_string(width) + " fit",
+            "cut to " + Quoted(Utf8Text(result.stored)));
+  }
+  return result;
+}
+
+void ReadTable(Table table, std::string_view text, const std::string& file, bool fix,
+               SourceReading& reading) {
+  const TableLayout& layout = TableLayoutOf(table);
+  std::vector<Row>& rows = reading.sources.Rows(table);
+  const std::size_t refusedBefore = reading.refused.size();
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);  // a byte order mark
+  std::vector<std::string_view> lines = Split(text, '\n');
+  if (!lines.empty() && lines.back().empty()) lines.pop_back();  // the final line end
+  for (std::string_view& line : lines)
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+
+  if (lines.empty() || !HeaderFits(layout, lines[0])) {
+    reading.refused.push_back({file, 1, 0,
+                               lines.empty()
+                                   ? "no header row: the table starts with " + ShownHeader(layout)
+                                   : "the header row must be " + ShownHeader(layout) +
+                                         (layout.topic ? ", optionally followed by <TAB>topic" : "")});
+    return;
+  }
+  const std::size_t maxColumns = static_cast<std::size_t>(layout.wordColumns) + (layout.topic ? 1 : 0);
+  std::map<Row, long> firstLine;  // each row's first line, for duplicates
+
+  for (std::size_t n = 1; n < lines.size(); ++n) {
+    const long line = static_cast<long>(n + 1);
+    if (lines[n].empty()) continue;
+    std::vector<std::string_view> fields = Split(lines[n], '\t');
+    Row row;
+    bool refused = false;
+    auto note = [&](int column, const std::string& what, const std::string& fixText) {
+      if (fix && !fixText.empty()) {
+        reading.changed.push_back({file, line, column, what + "; " + fixText});
+      } else {
+        reading.refused.push_back({file, line, column, what});
+        refused = true;
+      }
+    };
+    for (int c = 0; c < layout.wordColumns; ++c) {
+      const auto index = static_cast<std::size_t>(c);
+      const std::string name(layout.columns[index]);
+      if (index >= fields.size() || fields[index].empty()) {
+        note(c + 1, name + (index >= fields.size() ? " is missing" : " is empty"),
+             "filled with " + Quoted(Utf8Text(NoWordMark)));
+        row[index] = NoWordMark;
+        continue;
+      }
+      WordConversion word = ConvertWord(fields[index], layout.languages[index], layout.widths[index]);
+      for (std::size_t p = 0; p < word.problems.size(); ++p)
+        note(c + 1, name + " " + Shown(fields[index]) + " " + word.problems[p], word.fixes[p]);
+      row[index] = std::move(word.stored);
+    }
+    if (fields.size() > maxColumns) {
+      note(static_cast<int>(maxColumns) + 1,
+           "an extra column: the table has " + std::to_string(maxColumns) +
+               (maxColumns == 1 ? " column" : " columns"),
+           "dropped");
+    }
+    if (refused) continue;
+    if (auto [it, fresh] = firstLine.emplace(row, line); !fresh) {
+      note(1, "the same row as line " + std::to_string(it->second), "dropped");
+      continue;
+    }
+    rows.push_back(std::move(row));
+  }
+  if (table == Table::Entries && rows.size() > MaxEntries && reading.refused.size() == refusedBefore) {
+    reading.refused.push_back({file, 0, 0,
+                               std::to_string(rows.size()) + " entries, but a dictionary holds at most " +
+                                   std::to_string(MaxEntries)});
+  }
+}
+
+SourceReading ReadSources(const std::string& folder, bool fix) {
+  SourceReading reading;
+  for (Table table : Tables) {
+    const std::string path = PathIn(folder, TableLayoutOf(table).fileName);
+    std::string text;
+    if (const int error = TryReadFile(path, text)) {
+      reading.refused.push_back(
+          {path, 0, 0,
+           error == EINVAL ? "not a regular file" : std::string("cannot be read: ") + std::strerror(error)});
+      continue;
+    }
+    ReadTable(table, text, path, fix, reading);
+  }
+  return reading;
+}
+
+std::array<std::string, DataFileCount> DataFilesOf(const Sources& sources) {
+  std::array<std::string, DataFileCount> files;
+  std::vector<EntryWords> entries(sources.Rows(Table::Entries).begin(), sources.Rows(Table::Entries).end());
+  std::array<std::string, 8> words = BuildWordAndIndexFiles(entries);
+  std::move(words.begin(), words.end(), files.begin());
+  for (Table table : {Table::VerbsNl, Table::VerbsDe, Table::VerbsEn}) {
+    const TableLayout& layout = TableLayoutOf(table);
+    std::string& bytes = files[static_cast<std::size_t>(layout.dataFile - 1)];
+    for (const Row& row : sources.Rows(table)) {
+      for (int c = 0; c < layout.wordColumns; ++c) {
+        std::string field = row[static_cast<std::size_t>(c)];
+        field.resize(static_cast<std::size_t>(layout.widths[static_cast<std::size_t>(c)]), ' ');
+        bytes += field;
+      }
+    }
+  }
+  return files;
+}
+
+Sources SourcesOf(const FolderFiles& files) {
+  for (int file = 1; file <= DataFileCount; ++file) {
+    if (file >= HolAbc && file <= AngAbc) continue;
+    const std::size_t length = static_cast<std::size_t>(verbina::LayoutOf(file).recordLength);
+    if (files[file].size() % length != 0)
+      throw ToolError(std::string(verbina::LayoutOf(file).name) +
+                      " ends in a cut-off record (repair mends it)");
+  }
+  const std::size_t count = files[HolNed].size() / WordWidth;
+  for (int file = NemNed; file <= AngNed; ++file) {
+    if (files[file].size() / WordWidth != count)
+      throw ToolError(std::string(verbina::LayoutOf(file).name) + " holds " +
+                      std::to_string(files[file].size() / WordWidth) + " records, hol.ned " +
+                      std::to_string(count) + " (repair mends it)");
+  }
+  Sources sources;
+  std::vector<Row>& entries = sources.Rows(Table::Entries);
+  entries.resize(count);
+  for (std::size_t n = 0; n < count; ++n)
+    for (int l = 1; l <= 4; ++l)
+      entries[n][static_cast<std::size_t>(l - 1)] = std::string(
+          WithoutTrailingBlanks(std::string_view(files[WordFile(l)]).substr(n * WordWidth, WordWidth)));
+  for (Table table : {Table::VerbsNl, Table::VerbsDe, Table::VerbsEn}) {
+    const TableLayout& layout = TableLayoutOf(table);
+    const std::string_view bytes = files[layout.dataFile];
+    const auto length = static_cast<std::size_t>(verbina::LayoutOf(layout.dataFile).recordLength);
+    for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
+      Row row;
+      std::size_t offset = at;
+      for (int c = 0; c < layout.wordColumns; ++c) {
+        const auto width = static_cast<std::size_t>(layout.widths[static_cast<std::size_t>(c)]);
+        row[static_cast<std::size_t>(c)] = std::string(WithoutTrailingBlanks(bytes.substr(offset, width)));
+        offset += width;
+      }
+      sources.Rows(table).push_back(std::move(row));
+    }
+  }
+  return sources;
+}
+
+std::string TableText(Table table, const std::vector<Row>& rows) {
+  const TableLayout& layout = TableLayoutOf(table);
+  std::string text = HeaderText(layout) + "\n";
+  for (const Row& row : rows) {
+    for (int c = 0; c < layout.wordColumns; ++c) {
+      if (c > 0) text += '\t';
+      text += Utf8Text(row[static_cast<std::size_t>(c)]);
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace verbina::data

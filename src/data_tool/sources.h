@@ -1,0 +1,80 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data_tool/folder.h"
+#include "store/dictionary_image.h"
+
+namespace verbina::data {
+
+// The four source tables: entries.tsv and the irregular verbs of Dutch, German and English.
+enum class Table { Entries, VerbsNl, VerbsDe, VerbsEn };
+constexpr std::array<Table, 4> Tables = {Table::Entries, Table::VerbsNl, Table::VerbsDe, Table::VerbsEn};
+
+struct TableLayout {
+  std::string_view fileName;
+  std::array<std::string_view, 4> columns;  // the header's names of the word columns
+  int wordColumns;                          // 4, or 3 for English verbs
+  bool topic;                               // a topic column may follow the words
+  std::array<int, 4> widths;                // the stored field widths
+  std::array<int, 4> languages;             // the language of each column: 1 Dutch to 4 English
+  int dataFile;                             // the data file the rows become; 0 for the entries
+};
+const TableLayout& TableLayoutOf(Table table);
+
+// One row as stored: its words in code page 437, without padding.
+using Row = std::array<std::string, 4>;
+
+// The rows of the four tables, in table order.
+struct Sources {
+  std::array<std::vector<Row>, 4> tables;
+  std::vector<Row>& Rows(Table table) { return tables[static_cast<std::size_t>(table)]; }
+  const std::vector<Row>& Rows(Table table) const { return tables[static_cast<std::size_t>(table)]; }
+};
+
+// Something wrong in a source file, where it stands: "data/entries.tsv:7:2: ..." (line 0 or
+// column 0 when the whole file or the whole line is meant).
+struct SourceNote {
+  std::string file;
+  long line = 0;
+  int column = 0;
+  std::string text;
+};
+std::string Describe(const SourceNote& note);
+
+struct SourceReading {
+  Sources sources;
+  std::vector<SourceNote> refused;  // what keeps the import from going on
+  std::vector<SourceNote> changed;  // with fix: what was cut, transliterated, filled or dropped
+};
+
+// Reads one table's text; `file` names it in the notes. With fix, whatever can be mended is
+// mended and listed in `changed`; the rest is refused.
+void ReadTable(Table table, std::string_view text, const std::string& file, bool fix, SourceReading& reading);
+// Reads the four tables of a folder.
+SourceReading ReadSources(const std::string& folder, bool fix);
+
+// The stored form of one word of a language (1 to 4), or the reasons it has none. Slovak letters
+// with diacritics become their plain letters; in the other languages a character that code page
+// 437 lacks is a problem that fix transliterates where it can.
+struct WordConversion {
+  std::string stored;
+  std::vector<std::string> problems;  // each with what fix does about it, when it can
+  std::vector<std::string> fixes;     // as many as problems; empty text where fix cannot help
+};
+WordConversion ConvertWord(std::string_view utf8, int language, int width);
+
+// The eleven data files of the sources, in file order.
+std::array<std::string, DataFileCount> DataFilesOf(const Sources& sources);
+
+// The rows held by a folder's word and verb files (the indexes play no part). ToolError when the
+// word files disagree on their count or a word or verb file ends in a cut-off record.
+Sources SourcesOf(const FolderFiles& files);
+
+// A table as a source file: the header (without topic), then one line per row, UTF-8.
+std::string TableText(Table table, const std::vector<Row>& rows);
+
+}  // namespace verbina::data

@@ -1,0 +1,254 @@
+// check on damaged folders names every problem; repair mends each, keeping backups, and check
+// passes after it.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data_tool/commands.h"
+#include "store/dictionary_check.h"
+#include "store/dictionary_image.h"
+#include "support/dictionary.h"
+#include "support/source_tables.h"
+
+namespace verbina {
+namespace {
+
+using testing::ReadDataFiles;
+using testing::TempDir;
+using Files = std::array<std::string, DataFileCount>;
+
+// Seven entries; the German index holds two equal words (Bank) and the English one two that are
+// equal but for A to Z (turkey, Turkey).
+const std::vector<EntryWords> Seven = {
+    {"huis -n-", "Haus", "dom", "house"},
+    {"bank", "Bank", "lavica", "bench"},
+    {"kalkoen", "Truthahn", "morka", "turkey"},
+    {"bank", "Bank", "banka", "bank"},
+    {"Turkije", "T\x81rkei", "Turecko", "Turkey"},
+    {"appel", "Apfel", "jablko", "apple"},
+    {"zon", "Sonne", "slnko", "sun"},
+};
+
+// The files of the seven entries, changed as `edit` says.
+Files Healthy(const std::function<void(std::vector<EntryWords>&)>& edit = nullptr) {
+  Files files;
+  std::vector<EntryWords> entries = Seven;
+  if (edit) edit(entries);
+  std::array<std::string, 8> words = BuildWordAndIndexFiles(entries);
+  std::copy(words.begin(), words.end(), files.begin());
+  files[HolGrm - 1] = std::string(48, 'g') + std::string(48, 'h');
+  files[NemGrm - 1] = std::string(46, 'g');
+  files[AngGrm - 1] = std::string(30, 'g') + std::string(30, 'h') + std::string(30, 'i');
+  return files;
+}
+
+void WriteFiles(const TempDir& dir, const Files& files) {
+  for (int file = 1; file <= DataFileCount; ++file)
+    dir.Write(std::string(LayoutOf(file).name), files[static_cast<std::size_t>(file - 1)]);
+}
+
+std::string& Of(Files& files, int file) { return files[static_cast<std::size_t>(file - 1)]; }
+std::string Record(const std::string& bytes, int file, int n) {
+  const auto length = static_cast<std::size_t>(LayoutOf(file).recordLength);
+  return bytes.substr(static_cast<std::size_t>(n - 1) * length, length);
+}
+void SetRecord(std::string& bytes, int file, int n, const std::string& record) {
+  const auto length = static_cast<std::size_t>(LayoutOf(file).recordLength);
+  bytes.replace(static_cast<std::size_t>(n - 1) * length, length, record);
+}
+
+std::vector<std::string> Problems(const std::string& folder) {
+  std::vector<std::string> texts;
+  for (const DictionaryProblem& problem : CheckDictionary(folder)) texts.push_back(DescribeProblem(problem));
+  return texts;
+}
+
+struct Damage {
+  const char* what;
+  std::function<void(Files&)> damage;
+  std::vector<std::string> problems;
+  std::function<void(std::vector<EntryWords>&)> repaired;  // how the entries differ after the repair
+};
+
+const std::vector<Damage>& Damages() {
+  static const std::vector<Damage> damages = {
+      {"a short word file",
+       [](Files& f) { Of(f, SloNed).resize(6 * 20); },
+       {"slo.ned: holds 6 records, hol.ned 7"},
+       [](std::vector<EntryWords>& e) { e[6][2] = "\xC4"; }},
+      {"a short index file",
+       [](Files& f) { Of(f, AngAbc).resize(5 * 25 + 10); },
+       {"ang.abc, record 6: cut off: the file ends 10 bytes into this record",
+        "ang.abc: holds 5 records, hol.ned 7"},
+       nullptr},
+      {"a missing index file",
+       [](Files& f) { Of(f, SloAbc) = "<gone>"; },
+       {"slo.abc: missing", "slo.abc: holds 0 records, hol.ned 7"},
+       nullptr},
+      {"a doubled index record (a killed exchange)",
+       [](Files& f) {
+         std::string& index = Of(f, NemAbc);
+         SetRecord(index, NemAbc, 4, Record(index, NemAbc, 3));
+       },
+       {"nem.abc, record 4: record number 4 stands here and at position 3",
+        "nem.abc: no index record holds record number 1"},
+       nullptr},
+      {"an unsorted index",
+       [](Files& f) {
+         std::string& index = Of(f, HolAbc);
+         const std::string first = Record(index, HolAbc, 1);
+         SetRecord(index, HolAbc, 1, Record(index, HolAbc, 2));
+         SetRecord(index, HolAbc, 2, first);
+       },
+       {"hol.abc, record 2: out of order: \"appel\" after \"bank\""},
+       nullptr},
+      {"a garbage number field",
+       [](Files& f) { Of(f, AngAbc).replace(2 * 25 + 20, 5, " 4x  "); },
+       {"ang.abc, record 3: number field \" 4x\" holds no record number",
+        "ang.abc: no index record holds record number 2"},
+       nullptr},
+      {"a record number past the last entry",
+       [](Files& f) { Of(f, SloAbc).replace(20, 5, " 70  "); },
+       {"slo.abc, record 1: record number 70 is past the last entry (7)",
+        "slo.abc: no index record holds record number 4"},
+       nullptr},
+      {"a mismatched word",
+       [](Files& f) { Of(f, AngAbc).replace(0, 20, WordFieldBytes("Apple")); },
+       {"ang.abc, record 1: word \"Apple\" differs from ang.ned record 6, \"apple\""},
+       nullptr},
+      {"a hand-edited word file",
+       [](Files& f) { SetRecord(Of(f, HolNed), HolNed, 6, WordFieldBytes("zappel")); },
+       {"hol.abc, record 1: word \"appel\" differs from hol.ned record 6, \"zappel\""},
+       [](std::vector<EntryWords>& e) { e[5][0] = "zappel"; }},
+      {"a verb file with a partial record",
+       [](Files& f) { Of(f, AngGrm) += "swim"; },
+       {"ang.grm, record 4: cut off: the file ends 4 bytes into this record"},
+       nullptr},
+      {"a word file with a partial record",
+       [](Files& f) { Of(f, NemNed) += "Mond"; },
+       {"nem.ned, record 8: cut off: the file ends 4 bytes into this record"},
+       nullptr},
+  };
+  return damages;
+}
+
+void PrintTo(const Damage& damage, std::ostream* os) { *os << damage.what; }
+
+class DataCheckDamage : public ::testing::TestWithParam<Damage> {};
+
+TEST_P(DataCheckDamage, CheckNamesEachProblemAndRepairMendsIt) {
+  const Damage& c = GetParam();
+  TempDir dir;
+  Files damaged = Healthy();
+  c.damage(damaged);
+  WriteFiles(dir, damaged);
+  if (Of(damaged, SloAbc) == "<gone>") std::filesystem::remove(dir.File("slo.abc"));
+  const Files before = ReadDataFiles(dir.path());
+
+  EXPECT_EQ(Problems(dir.path()), c.problems);
+  std::ostringstream out, err;
+  EXPECT_EQ(data::Check(dir.path(), false, out, err), data::ExitProblems);
+  EXPECT_EQ(ReadDataFiles(dir.path()), before);  // check changes nothing
+  std::ostringstream repairOut, repairErr;
+  EXPECT_EQ(data::Repair(dir.path(), repairOut, repairErr), data::ExitOk) << repairErr.str();
+  EXPECT_EQ(repairErr.str(), "");
+  EXPECT_EQ(Problems(dir.path()), std::vector<std::string>());
+  const Files expected = Healthy(c.repaired);
+  EXPECT_EQ(ReadDataFiles(dir.path()), expected) << repairOut.str();
+
+  // Each file that changed is kept as it was.
+  for (int file = 1; file <= DataFileCount; ++file) {
+    const std::string name(LayoutOf(file).name);
+    const std::string& old = before[static_cast<std::size_t>(file - 1)];
+    const bool wasThere = Of(damaged, file) != "<gone>";
+    const bool changed = !wasThere || old != expected[static_cast<std::size_t>(file - 1)];
+    EXPECT_EQ(std::filesystem::exists(dir.File(name + ".bak")), changed && wasThere) << name;
+    if (changed && wasThere) {
+      EXPECT_EQ(dir.Read(name + ".bak"), old) << name;
+    }
+  }
+  std::ostringstream again, againErr;
+  EXPECT_EQ(data::Repair(dir.path(), again, againErr), data::ExitOk);
+  EXPECT_EQ(again.str(), "nothing to repair in " + dir.path() + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, DataCheckDamage, ::testing::ValuesIn(Damages()),
+                         [](const ::testing::TestParamInfo<Damage>& info) {
+                           std::string name;
+                           for (const char* c = info.param.what; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
+
+TEST(DataCheck, EqualWordsMayStandInAnyRecordOrder) {
+  // An overwrite keeps the index position of the entry it changes, and the sort never moves equal
+  // words past each other, so equal words can stand out of record order in a sound index.
+  TempDir dir;
+  Files files = Healthy();
+  std::string& index = Of(files, NemAbc);
+  SetRecord(index, NemAbc, 2, IndexRecordBytes("Bank", 4));
+  SetRecord(index, NemAbc, 3, IndexRecordBytes("Bank", 2));
+  WriteFiles(dir, files);
+  EXPECT_EQ(Problems(dir.path()), std::vector<std::string>());
+}
+
+TEST(DataCheck, HealthyFolderPassesInTextAndJson) {
+  TempDir dir;
+  WriteFiles(dir, Healthy());
+  std::ostringstream out, err;
+  EXPECT_EQ(data::Check(dir.path(), false, out, err), data::ExitOk);
+  EXPECT_EQ(out.str(), "ok: 7 entries, 2 Dutch, 1 German and 3 English verbs in " + dir.path() + "\n");
+  std::ostringstream json;
+  EXPECT_EQ(data::Check(dir.path(), true, json, err), data::ExitOk);
+  EXPECT_EQ(json.str(), "");
+}
+
+TEST(DataCheck, JsonNamesFileAndRecord) {
+  TempDir dir;
+  Files files = Healthy();
+  Of(files, NemAbc).replace(20, 5, "\"x\\  ");
+  Of(files, HolGrm) += "g";
+  WriteFiles(dir, files);
+  std::ostringstream out, err;
+  EXPECT_EQ(data::Check(dir.path(), true, out, err), data::ExitProblems);
+  EXPECT_EQ(
+      out.str(),
+      "{\"file\":\"hol.grm\",\"record\":3,\"problem\":\"cut off: the file ends 1 byte into this record\"}\n"
+      "{\"file\":\"nem.abc\",\"record\":1,\"problem\":\"number field \\\"\\\"x\\\\\\\" holds no record "
+      "number\"}\n"
+      "{\"file\":\"nem.abc\",\"record\":null,\"problem\":\"no index record holds record number 6\"}\n");
+}
+
+TEST(DataRepair, FillsShortWordFilesToTheLongest) {
+  TempDir dir;
+  Files files = Healthy();
+  Of(files, HolNed).resize(5 * 20 + 3);  // two records short, and a cut-off one
+  WriteFiles(dir, files);
+  std::ostringstream out, err;
+  ASSERT_EQ(data::Repair(dir.path(), out, err), data::ExitOk) << err.str();
+  EXPECT_EQ(out.str(),
+            "hol.ned: the cut-off record 6 (3 bytes) dropped\n"
+            "hol.ned: records 6 to 7 missing, filled with \"─\"\n"
+            "hol.abc: rebuilt from hol.ned (7 of 7 records changed)\n"
+            "the old files are kept in " +
+                dir.path() + ": hol.ned.bak hol.abc.bak\n");
+  EXPECT_EQ(Record(dir.Read("hol.ned"), HolNed, 7), WordFieldBytes("\xC4"));
+}
+
+TEST(DataRepair, RefusesMoreEntriesThanAnIndexNumbers) {
+  TempDir dir;
+  Files files = Healthy();
+  Of(files, SloNed) = std::string(10'000 * 20, 'x');
+  WriteFiles(dir, files);
+  std::ostringstream out, err;
+  EXPECT_THROW(data::Repair(dir.path(), out, err), data::ToolError);
+  EXPECT_EQ(ReadDataFiles(dir.path()), files);
+}
+
+}  // namespace
+}  // namespace verbina

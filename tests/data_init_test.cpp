@@ -1,0 +1,87 @@
+// init seeds a folder from the shipped files without ever overwriting one that holds anything.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+
+#include "data_tool/commands.h"
+#include "support/dictionary.h"
+#include "support/source_tables.h"
+
+namespace verbina {
+namespace {
+
+using testing::ReadDataFiles;
+using testing::TempDir;
+
+class DataInit : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int file = 1; file <= DataFileCount; ++file)
+      shipped.Write(std::string(LayoutOf(file).name), "shipped " + std::string(LayoutOf(file).name));
+  }
+  int Init(const std::string& folder) {
+    out.str("");
+    return data::Init(folder, shipped.path(), out, err);
+  }
+  std::string Shipped(int file) const { return "shipped " + std::string(LayoutOf(file).name); }
+  TempDir shipped, folder;
+  std::ostringstream out, err;
+};
+
+TEST_F(DataInit, SeedsAnEmptyOrNewFolder) {
+  const std::string fresh = folder.File("new/verbina");
+  EXPECT_EQ(Init(fresh), data::ExitOk);
+  EXPECT_EQ(ReadDataFiles(fresh), ReadDataFiles(shipped.path()));
+  EXPECT_EQ(
+      out.str(),
+      "copied hol.ned nem.ned slo.ned ang.ned hol.abc nem.abc slo.abc ang.abc hol.grm nem.grm ang.grm from " +
+          shipped.path() + " into " + fresh + "\n");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fresh), std::filesystem::directory_iterator()),
+            11);
+
+  EXPECT_EQ(Init(fresh), data::ExitOk);  // a second time: nothing left to copy
+  EXPECT_EQ(out.str(), "nothing copied: " + fresh + " has its data files\n");
+}
+
+TEST_F(DataInit, EmptyFilesAsTheProgramCreatesThemCountAsLacking) {
+  for (int file = 1; file <= DataFileCount; ++file) folder.Write(std::string(LayoutOf(file).name), "");
+  EXPECT_EQ(Init(folder.path()), data::ExitOk);
+  EXPECT_EQ(ReadDataFiles(folder.path()), ReadDataFiles(shipped.path()));
+}
+
+TEST_F(DataInit, NeverOverwritesNorMixesADictionary) {
+  folder.Write("hol.ned", "mine");  // one word file with words, the other seven missing or empty
+  folder.Write("nem.ned", "");
+  folder.Write("nem.grm", "my verbs");
+  folder.Write("ang.grm", "");
+  EXPECT_EQ(Init(folder.path()), data::ExitOk);
+  auto files = ReadDataFiles(folder.path());
+  EXPECT_EQ(files[HolNed - 1], "mine");
+  for (int file = NemNed; file <= AngAbc; ++file)
+    EXPECT_EQ(files[static_cast<std::size_t>(file - 1)], "") << file;
+  EXPECT_FALSE(std::filesystem::exists(folder.File("slo.ned")));
+  EXPECT_EQ(files[HolGrm - 1], Shipped(HolGrm));
+  EXPECT_EQ(files[NemGrm - 1], "my verbs");
+  EXPECT_EQ(files[AngGrm - 1], Shipped(AngGrm));
+  EXPECT_EQ(out.str(),
+            "copied hol.grm ang.grm from " + shipped.path() + " into " + folder.path() +
+                "\nkept the dictionary in " + folder.path() +
+                " as it is: it holds some of the word and index files, so the shipped ones are not "
+                "mixed in\n");
+}
+
+TEST_F(DataInit, RefusesIncompleteShippedData) {
+  std::filesystem::remove(shipped.File("slo.abc"));
+  EXPECT_THROW(Init(folder.path()), data::ToolError);
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+}
+
+TEST(DataInitPlaces, BuildTreeFirstThenTheInstallPrefix) {
+  EXPECT_EQ(data::ShippedDataCandidates("/opt/verbina/bin"),
+            (std::vector<std::string>{"/opt/verbina/bin/share/verbina", "/opt/verbina/share/verbina"}));
+}
+
+}  // namespace
+}  // namespace verbina

@@ -1,0 +1,57 @@
+// tools/run on an empty folder: it builds the program and the data tool, seeds the folder with the
+// shipped dictionary and starts the program there, where a search finds a shipped word.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "e2e/tmux_session.h"
+
+namespace verbina::e2e {
+namespace {
+
+constexpr const char* DataFileNames[] = {"hol.ned", "nem.ned", "slo.ned", "ang.ned", "hol.abc", "nem.abc",
+                                         "slo.abc", "ang.abc", "hol.grm", "nem.grm", "ang.grm"};
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Trimmed(std::string text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+
+TEST(RunCommandE2E, SeedsAnEmptyFolderAndFindsAShippedWordWithV) {
+  TmuxSession session;  // its folder is new and empty
+  // The run command's own Release build, kept in this build tree so that later runs are quick.
+  session.Start({"env", "VERBINA_BUILD_ROOT=" VERBINA_BUILD_DIR "/tools-run", VERBINA_SOURCE_DIR "/tools/run",
+                 session.Directory()});
+  ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50", std::chrono::seconds(240)));
+  for (const char* name : DataFileNames) {
+    SCOPED_TRACE(name);
+    EXPECT_EQ(session.ReadFile(name), Read(std::string(VERBINA_BUILD_DIR "/share/verbina/") + name));
+  }
+
+  session.Type(" ");
+  ASSERT_TRUE(session.WaitForRowContaining(25, "Vyhladávanie"));
+  session.Type("v");
+  session.Type("dazdnik");
+  ASSERT_TRUE(session.WaitForTextAt(3, 40, "dazdnik"));
+  session.Press("Enter");
+  ScreenShot found;
+  ASSERT_TRUE(session.WaitUntil(
+      [](const ScreenShot& s) { return Trimmed(s.Columns(11, 42, 60)) == "dazdnik"; }, found));
+  EXPECT_EQ(Trimmed(found.Columns(11, 2, 20)), "paraplu") << found;
+  EXPECT_EQ(Trimmed(found.Columns(11, 22, 40)), "Regenschirm") << found;
+  EXPECT_EQ(Trimmed(found.Columns(11, 62, 78)), "umbrella") << found;
+
+  session.Type("q");
+  ASSERT_TRUE(session.WaitForRowContaining(1, "Skutocne chces koncit (a/n) ?"));
+  session.Type("a");
+  std::optional<int> status = session.WaitForExit();
+  ASSERT_TRUE(status) << session.Screen();
+  EXPECT_EQ(*status, 0);
+}
+
+}  // namespace
+}  // namespace verbina::e2e

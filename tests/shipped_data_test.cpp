@@ -1,0 +1,59 @@
+// The dictionary in data/: it imports without a problem, passes check, meets the counts, and the
+// build tree's data files are its import.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "data_tool/commands.h"
+#include "store/dictionary_check.h"
+#include "support/dictionary.h"
+#include "support/source_tables.h"
+
+namespace verbina {
+namespace {
+
+const std::string Sources = VERBINA_SOURCE_DIR "/data";
+
+long Rows(const std::string& table) {
+  std::ifstream in(Sources + "/" + table);
+  long rows = -1;  // the header is no row
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line != "\r") ++rows;
+  return rows;
+}
+
+std::vector<std::string> Problems(const std::string& folder) {
+  std::vector<std::string> texts;
+  for (const DictionaryProblem& problem : CheckDictionary(folder)) texts.push_back(DescribeProblem(problem));
+  return texts;
+}
+
+TEST(ShippedData, PassesCheckAndMeetsTheCounts) {
+  if (Rows("entries.tsv") < 5000)
+    GTEST_SKIP() << "data/entries.tsv holds " << Rows("entries.tsv")
+                 << " entries, the sample; the shipped dictionary needs at least 5,000";
+  testing::TempDir folder;
+  std::ostringstream out, err;
+  ASSERT_EQ(data::Import(folder.path(), Sources, false, out, err), data::ExitOk) << err.str();
+  EXPECT_EQ(Problems(folder.path()), std::vector<std::string>());
+  const auto files = testing::ReadDataFiles(folder.path());
+  EXPECT_GE(files[HolNed - 1].size() / 20, 5000u);
+  EXPECT_GE(files[HolGrm - 1].size() / 48, 100u);
+  EXPECT_GE(files[NemGrm - 1].size() / 46, 150u);
+  EXPECT_GE(files[AngGrm - 1].size() / 30, 150u);
+}
+
+TEST(ShippedData, BuildTreeFilesAreTheImportOfTheSources) {
+  testing::TempDir folder;
+  std::ostringstream out, err;
+  ASSERT_EQ(data::Import(folder.path(), Sources, false, out, err), data::ExitOk) << err.str();
+  EXPECT_EQ(Problems(folder.path()), std::vector<std::string>());
+  EXPECT_EQ(testing::ReadDataFiles(VERBINA_BUILD_DIR "/share/verbina"),
+            testing::ReadDataFiles(folder.path()));
+  EXPECT_GT(testing::ReadDataFiles(folder.path())[HolNed - 1].size(), 0u);
+}
+
+}  // namespace
+}  // namespace verbina

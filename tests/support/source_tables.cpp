@@ -1,0 +1,56 @@
+#include "support/source_tables.h"
+
+#include <fstream>
+#include <sstream>
+
+namespace verbina::testing {
+
+namespace {
+
+std::string Table(const std::string& header, const std::vector<std::string>& rows) {
+  std::string text = header + "\n";
+  for (const std::string& row : rows) text += row + "\n";
+  return text;
+}
+
+}  // namespace
+
+SourceLines SmallSources() {
+  return {
+      {
+          "huis -n-\tHaus\tdom\thouse\thome",
+          "bank\tBank\tlavica\tbench\thome",
+          "op/bellen\tanrufen\tzavolať\tcall\tverbs",
+          "cadeau, kado -n-\tGeschenk\tdarček\tpresent\thome",
+          "straat\tStraße\tulica\tstreet\ttravel",
+          "bank\tBank\tbanka\tbank\twork",
+          "paraplu\tRegenschirm\tdáždnik\tumbrella\ttravel",
+          "één\teins\tjeden\tone\tnumbers",
+          "Turkije\tTürkei\tTurecko\tTurkey\tcountries",
+          "hoofdverkeersweg\tHauptverkehrsstraße\thlavná cesta\tmain road\ttravel",
+      },
+      {"gaan\tging\tgingen\tgegaan", "willen\twilde, wou\twilden\tgewild", "zijn\twas\twaren\tgeweest"},
+      {"essen\tisst\taß\tgegessen", "schließen\tschließt\tschloss\tgeschlossen"},
+      {"be\twas, were\tbeen", "understand\tunderstood\tunderstood", "go\twent\tgone"},
+  };
+}
+
+void WriteSources(const TempDir& dir, const SourceLines& lines) {
+  dir.Write("entries.tsv", Table("dutch\tgerman\tslovak\tenglish\ttopic", lines.entries));
+  dir.Write("verbs-nl.tsv", Table("infinitive\tpast_singular\tpast_plural\tpast_participle", lines.nl));
+  dir.Write("verbs-de.tsv", Table("infinitive\tpresent_2sg\tpast\tpast_participle", lines.de));
+  dir.Write("verbs-en.tsv", Table("infinitive\tpast\tpast_participle", lines.en));
+}
+
+std::array<std::string, DataFileCount> ReadDataFiles(const std::string& folder) {
+  std::array<std::string, DataFileCount> files;
+  for (int file = 1; file <= DataFileCount; ++file) {
+    std::ifstream in(folder + "/" + std::string(LayoutOf(file).name), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    files[static_cast<std::size_t>(file - 1)] = bytes.str();
+  }
+  return files;
+}
+
+}  // namespace verbina::testing
