@@ -59,9 +59,9 @@ TEST(TerminalColourTest, ThePcColoursWithTheirRealValues) {
     int palette;  // the nearest entry of the 256-colour palette
   };
   const Case cases[] = {
-      {0, 0x000000, 16},  {1, 0x0000AA, 19},  {2, 0x00AA00, 34},  {3, 0x00AAAA, 37},
-      {4, 0xAA0000, 124}, {5, 0xAA00AA, 127}, {6, 0xAA5500, 130}, {7, 0xAAAAAA, 248},
-      {8, 0x555555, 240}, {9, 0x5555FF, 63},  {10, 0x55FF55, 83}, {11, 0x55FFFF, 87},
+      {0, 0x000000, 16},   {1, 0x0000AA, 19},   {2, 0x00AA00, 34},   {3, 0x00AAAA, 37},
+      {4, 0xAA0000, 124},  {5, 0xAA00AA, 127},  {6, 0xAA5500, 130},  {7, 0xAAAAAA, 248},
+      {8, 0x555555, 240},  {9, 0x5555FF, 63},   {10, 0x55FF55, 83},  {11, 0x55FFFF, 87},
       {12, 0xFF5555, 203}, {13, 0xFF55FF, 207}, {14, 0xFFFF55, 227}, {15, 0xFFFFFF, 231},
   };
   for (const Case& c : cases) {
@@ -73,7 +73,8 @@ TEST(TerminalColourTest, ThePcColoursWithTheirRealValues) {
   EXPECT_EQ(MapPcColours(6, 7, ColourMode::Palette256), (TerminalStyle{130, 248, false, false, false}));
   EXPECT_EQ(MapPcColours(28, 9, ColourMode::Palette256), (TerminalStyle{203, 19, false, true, false}));
   EXPECT_EQ(MapPcColours(6, 7, ColourMode::Direct), (TerminalStyle{0xAA5500, 0xAAAAAA, false, false, false}));
-  EXPECT_EQ(MapPcColours(14, 1, ColourMode::Direct), (TerminalStyle{0xFFFF55, 0x0000AA, false, false, false}));
+  EXPECT_EQ(MapPcColours(14, 1, ColourMode::Direct),
+            (TerminalStyle{0xFFFF55, 0x0000AA, false, false, false}));
 }
 
 TEST(TerminalColourTest, TheModeComesFromTheTerminalAndNoColor) {
@@ -83,14 +84,15 @@ TEST(TerminalColourTest, TheModeComesFromTheTerminalAndNoColor) {
     ColourMode mode;
   };
   const Case cases[] = {
-      {0, nullptr, ColourMode::None},          {8, nullptr, ColourMode::Ansi8},
-      {16, nullptr, ColourMode::Ansi16},       {88, nullptr, ColourMode::Ansi16},
-      {256, nullptr, ColourMode::Palette256},  {0x1000000, nullptr, ColourMode::Direct},
-      {256, "1", ColourMode::None},            {0x1000000, "yes", ColourMode::None},
+      {0, nullptr, ColourMode::None},         {8, nullptr, ColourMode::Ansi8},
+      {16, nullptr, ColourMode::Ansi16},      {88, nullptr, ColourMode::Ansi16},
+      {256, nullptr, ColourMode::Palette256}, {0x1000000, nullptr, ColourMode::Direct},
+      {256, "1", ColourMode::None},           {0x1000000, "yes", ColourMode::None},
       {256, "", ColourMode::Palette256},  // an empty NO_COLOR counts as unset
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(ChooseColourMode(c.colours, c.noColor), c.mode) << c.colours << " " << (c.noColor ? c.noColor : "unset");
+    EXPECT_EQ(ChooseColourMode(c.colours, c.noColor), c.mode)
+        << c.colours << " " << (c.noColor ? c.noColor : "unset");
   }
 }
 

@@ -2,9 +2,11 @@
 // shipped dictionary and starts the program there, where a search finds a shipped word.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "e2e/tmux_session.h"
 
@@ -51,6 +53,49 @@ TEST(RunCommandE2E, SeedsAnEmptyFolderAndFindsAShippedWordWithV) {
   std::optional<int> status = session.WaitForExit();
   ASSERT_TRUE(status) << session.Screen();
   EXPECT_EQ(*status, 0);
+}
+
+TEST(RunCommandE2E, ArgumentsAreCheckedBeforeAnythingIsBuilt) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out, err;  // what each begins with
+  };
+  const Case cases[] = {
+      {{"--help"}, 0, "Usage: tools/run [FOLDER]", ""},
+      {{"-h"}, 0, "Usage: tools/run [FOLDER]", ""},
+      {{"--bogus"}, 2, "", "run: unknown option '--bogus'\nUsage: tools/run [FOLDER]"},
+      {{"one", "two"}, 2, "", "run: one folder at most\nUsage: tools/run [FOLDER]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    TmuxSession folder;  // only for its temporary directory
+    ProcessOptions options;
+    options.directory = folder.Directory();
+    options.set = {{"VERBINA_BUILD_ROOT", folder.Directory() + "/build"}};
+    std::vector<std::string> argv = {VERBINA_SOURCE_DIR "/tools/run"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    ProcessResult r = RunProcess(argv, options);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << r.out;
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
+    EXPECT_FALSE(std::filesystem::exists(folder.Directory() + "/build"));  // nothing was built
+  }
+}
+
+TEST(RunCommandE2E, AFolderWithSpacesInItsName) {
+  TmuxSession session;
+  const std::string folder = session.Directory() + "/my dictionary/with spaces";
+  session.Start(
+      {"env", "VERBINA_BUILD_ROOT=" VERBINA_BUILD_DIR "/tools-run", VERBINA_SOURCE_DIR "/tools/run", folder});
+  ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50", std::chrono::seconds(240)));
+  for (const char* name : DataFileNames) EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
+  session.Type(" ");
+  ASSERT_TRUE(session.WaitForRowContaining(25, "Vyhladávanie"));
+  session.Type("q");
+  ASSERT_TRUE(session.WaitForRowContaining(1, "Skutocne chces koncit (a/n) ?"));
+  session.Type("a");
+  EXPECT_EQ(session.WaitForExit(), 0);
 }
 
 }  // namespace

@@ -52,7 +52,9 @@ TEST(StartupE2E, ThePcColoursReachA256ColourTerminalWithTheirRealValues) {
   session.Type(" ");
   ASSERT_TRUE(session.WaitForRowContaining(25, "Vyhladávanie"));
   std::vector<std::vector<StyledCell>> cells = session.StyledScreen();
-  auto at = [&cells](int row, int col) { return cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)]; };
+  auto at = [&cells](int row, int col) {
+    return cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];
+  };
   // Brown on light grey frames: #AA5500 and #AAAAAA are palette entries 130 and 248.
   EXPECT_EQ(at(8, 1).ch, "╔");
   EXPECT_EQ(at(8, 1).fg, 130);

@@ -25,7 +25,8 @@ std::uint32_t PaletteValue(int index) {
   }
   const int cube = index - 16;
   return static_cast<std::uint32_t>(CubeLevels[cube / 36]) << 16 |
-         static_cast<std::uint32_t>(CubeLevels[cube / 6 % 6]) << 8 | static_cast<std::uint32_t>(CubeLevels[cube % 6]);
+         static_cast<std::uint32_t>(CubeLevels[cube / 6 % 6]) << 8 |
+         static_cast<std::uint32_t>(CubeLevels[cube % 6]);
 }
 
 long Distance(std::uint32_t a, std::uint32_t b) {
