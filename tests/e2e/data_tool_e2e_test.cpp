@@ -133,6 +133,15 @@ TEST(DataToolE2E, FailuresAreOneLineAndStatusOne) {
   }
 }
 
+// The number of entries in the shipped sources: the lines of entries.tsv after its header.
+long SourceEntries() {
+  std::ifstream in(std::string(Sources) + "/entries.tsv");
+  long lines = 0;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty()) ++lines;
+  return lines - 1;
+}
+
 TEST(DataToolE2E, ImportCheckLookupExportRepair) {
   Folder folder;
   const std::string dir = folder.File("dictionary");
@@ -172,7 +181,8 @@ TEST(DataToolE2E, ImportCheckLookupExportRepair) {
   ProcessResult repaired = Tool({"repair", "-d", dir});
   EXPECT_EQ(repaired.status, 0) << repaired.err;
   EXPECT_EQ(Lines(repaired.out),
-            (std::vector<std::string>{"nem.abc: rebuilt from nem.ned (2 of 77 records changed)",
+            (std::vector<std::string>{"nem.abc: rebuilt from nem.ned (2 of " +
+                                          std::to_string(SourceEntries()) + " records changed)",
                                       "the old files are kept in " + dir + ": nem.abc.bak"}));
   EXPECT_EQ(Tool({"check", "-d", dir}).status, 0);
   EXPECT_EQ(DataFiles(dir), DataFiles(ShippedInBuild));
