@@ -6,6 +6,7 @@
 
 #include "console/cp437_text.h"
 #include "grammar_fixture.h"
+#include "support/screen_spans.h"
 
 namespace verbina {
 namespace {
@@ -18,23 +19,8 @@ using Script = std::function<void(ScriptedBackend&)>;
 const std::string FrameRow =
     "║                   │                   │                  │                  ║";
 
-struct Span {
-  int row, col;
-  std::string text;  // UTF-8
-  int fg, bg;
-};
-
-void ExpectSpans(const Screen& screen, const std::vector<Span>& spans) {
-  for (const Span& span : spans) {
-    std::string bytes = Cp437Text(span.text);
-    int last = span.col + static_cast<int>(bytes.size()) - 1;
-    EXPECT_EQ(Utf8Text(screen.Row(span.row, span.col, last)), span.text) << "row " << span.row;
-    for (int col = span.col; col <= last; ++col) {
-      EXPECT_EQ(screen.at(span.row, col).fg, span.fg) << "row " << span.row << " col " << col;
-      EXPECT_EQ(screen.at(span.row, col).bg, span.bg) << "row " << span.row << " col " << col;
-    }
-  }
-}
+using testing::ExpectSpans;
+using testing::Span;
 
 class GrammarMenuTest : public GrammarTest {};
 

@@ -3,6 +3,7 @@
 
 #include "console/cp437_text.h"
 #include "support/dictionary.h"
+#include "support/screen_spans.h"
 
 namespace verbina {
 namespace {
@@ -10,24 +11,8 @@ namespace {
 using testing::ProgramRun;
 using testing::TempDir;
 
-struct Span {
-  int row, col;
-  std::string text;  // UTF-8
-  int fg, bg;
-};
-
-void ExpectSpans(const Screen& screen, const std::vector<Span>& spans) {
-  for (const Span& span : spans) {
-    std::string bytes = Cp437Text(span.text);
-    int last = span.col + static_cast<int>(bytes.size()) - 1;
-    EXPECT_EQ(Utf8Text(screen.Row(span.row, span.col, last)), span.text) << "row " << span.row;
-    for (int col = span.col; col <= last; ++col) {
-      const Cell& cell = screen.at(span.row, col);
-      EXPECT_EQ(cell.fg, span.fg) << "row " << span.row << " col " << col;
-      EXPECT_EQ(cell.bg, span.bg) << "row " << span.row << " col " << col;
-    }
-  }
-}
+using testing::ExpectSpans;
+using testing::Span;
 
 TEST(Startup, TitleScreenWhileItWaits) {
   TempDir dir;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
 #include "store/dictionary_image.h"
 #include "store/files.h"
@@ -45,16 +46,6 @@ class BrowseE2E : public ::testing::Test {
     ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "dom"; }));
   }
 
-  void QuitAndCheckRestored() {
-    session.Type("q");
-    ASSERT_TRUE(session.WaitForRowContaining(1, "Skutocne chces koncit (a/n) ?"));
-    session.Type("a");
-    std::optional<int> status = session.WaitForExit();
-    ASSERT_TRUE(status) << session.Screen();
-    EXPECT_EQ(*status, 0);
-    EXPECT_EQ(session.TerminalRestoreProblems(), "");
-  }
-
   TmuxSession session;
 };
 
@@ -67,7 +58,7 @@ TEST_F(BrowseE2E, BrowseWithTheCursorKeys) {
   EXPECT_TRUE(down.RowContains(10, "jablko")) << down;
   session.Press("Up");
   ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "jablko"; }));
-  QuitAndCheckRestored();
+  QuitFromMainScreen(session);
 }
 
 TEST_F(BrowseE2E, SearchForAWord) {
@@ -85,7 +76,7 @@ TEST_F(BrowseE2E, SearchForAWord) {
   ScreenShot missed;
   ASSERT_TRUE(session.WaitForRowContaining(23, "nenasiel som ...", missed));
   EXPECT_EQ(MiddleSlovak(missed), "slnko") << missed;
-  QuitAndCheckRestored();
+  QuitFromMainScreen(session);
 }
 
 TEST_F(BrowseE2E, ChangeTheLanguageKeepingTheEntry) {
@@ -109,7 +100,7 @@ TEST_F(BrowseE2E, ChangeTheLanguageKeepingTheEntry) {
       },
       english));
   EXPECT_TRUE(english.TextAt(11, 62, "dog")) << english;
-  QuitAndCheckRestored();
+  QuitFromMainScreen(session);
 }
 
 TEST_F(BrowseE2E, HelpAndDeclinedQuit) {
@@ -120,7 +111,7 @@ TEST_F(BrowseE2E, HelpAndDeclinedQuit) {
   session.Type("n");
   ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return s.TrimmedRow(1).empty(); }));
   EXPECT_TRUE(session.Running());
-  QuitAndCheckRestored();
+  QuitFromMainScreen(session);
 }
 
 TEST_F(BrowseE2E, TerminationSignalRestoresTheTerminal) {
@@ -159,7 +150,7 @@ TEST_F(BrowseE2E, SmallTerminalShowsANoticeUntilItGrows) {
   // The repaint reaches tmux in pieces; wait for its last row as well as the table.
   ASSERT_TRUE(session.WaitUntil(
       [](const ScreenShot& s) { return MiddleSlovak(s) == "dom" && s.RowContains(25, "Vyhladávanie"); }));
-  QuitAndCheckRestored();
+  QuitFromMainScreen(session);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
 #include "store/dictionary_check.h"
 #include "store/dictionary_image.h"
@@ -38,10 +39,7 @@ TEST(EntryE2E, AddAWordWithAnUmlautAndFindItAfterTheSort) {
   ScreenShot found;
   ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return s.TextAt(11, 42, "dievca"); }, found));
   EXPECT_TRUE(found.TextAt(11, 22, "Mädchen")) << found;
-  session.Type("q");
-  ASSERT_TRUE(session.WaitForRowContaining(1, "Skutocne chces koncit (a/n) ?"));
-  session.Type("a");
-  ASSERT_EQ(session.WaitForExit(), 0);
+  QuitFromMainScreen(session);
 
   EXPECT_EQ(session.ReadFile("nem.ned").substr(60), WordFieldBytes("M\x84"
                                                                    "dchen"));

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
 #include "store/dictionary_image.h"
 #include "store/files.h"
@@ -98,13 +99,7 @@ TEST(GrammarE2E, GermanTablesAndPagesThenBackToTheMainScreen) {
       main));
   EXPECT_TRUE(main.TextAt(3, 5, "Nemecky")) << main;
 
-  session.Type("q");
-  ASSERT_TRUE(session.WaitForRowContaining(1, "Skutocne chces koncit (a/n) ?"));
-  session.Type("a");
-  std::optional<int> status = session.WaitForExit();
-  ASSERT_TRUE(status) << session.Screen();
-  EXPECT_EQ(*status, 0);
-  EXPECT_EQ(session.TerminalRestoreProblems(), "");
+  QuitFromMainScreen(session);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
 
 namespace verbina::e2e {
@@ -47,12 +48,7 @@ TEST(RunCommandE2E, SeedsAnEmptyFolderAndFindsAShippedWordWithV) {
   EXPECT_EQ(Trimmed(found.Columns(11, 22, 40)), "Regenschirm") << found;
   EXPECT_EQ(Trimmed(found.Columns(11, 62, 78)), "umbrella") << found;
 
-  session.Type("q");
-  ASSERT_TRUE(session.WaitForRowContaining(1, "Skutocne chces koncit (a/n) ?"));
-  session.Type("a");
-  std::optional<int> status = session.WaitForExit();
-  ASSERT_TRUE(status) << session.Screen();
-  EXPECT_EQ(*status, 0);
+  QuitFromMainScreen(session);
 }
 
 TEST(RunCommandE2E, ArgumentsAreCheckedBeforeAnythingIsBuilt) {
@@ -92,10 +88,7 @@ TEST(RunCommandE2E, AFolderWithSpacesInItsName) {
   for (const char* name : DataFileNames) EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
   session.Type(" ");
   ASSERT_TRUE(session.WaitForRowContaining(25, "Vyhladávanie"));
-  session.Type("q");
-  ASSERT_TRUE(session.WaitForRowContaining(1, "Skutocne chces koncit (a/n) ?"));
-  session.Type("a");
-  EXPECT_EQ(session.WaitForExit(), 0);
+  QuitFromMainScreen(session);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
 
 namespace verbina::e2e {
@@ -30,13 +31,7 @@ TEST(StartupE2E, EmptyFolderShowsTitleThenMainScreenAndQuitsCleanly) {
            s.RowContains(8, "Slovensky") && s.RowContains(3, "Slovensky");
   }));
 
-  session.Type("q");
-  ASSERT_TRUE(session.WaitForRowContaining(1, "Skutocne chces koncit (a/n) ?"));
-
-  session.Type("a");
-  std::optional<int> status = session.WaitForExit();
-  ASSERT_TRUE(status.has_value()) << "still running:" << session.Screen();
-  EXPECT_EQ(*status, 0) << session.Screen();
+  QuitFromMainScreen(session);
 
   for (const char* name : DataFileNames) {
     SCOPED_TRACE(name);
@@ -64,10 +59,7 @@ TEST(StartupE2E, ThePcColoursReachA256ColourTerminalWithTheirRealValues) {
   EXPECT_EQ(at(25, 3).bg, 19);
   EXPECT_EQ(at(8, 47).fg, 37);
   EXPECT_EQ(at(8, 47).bg, 127);
-  session.Type("q");
-  ASSERT_TRUE(session.WaitForRowContaining(1, "Skutocne chces koncit (a/n) ?"));
-  session.Type("a");
-  EXPECT_EQ(session.WaitForExit(), 0);
+  QuitFromMainScreen(session);
 }
 
 TEST(StartupE2E, RefusesToRunWithoutATerminal) {
