@@ -381,7 +381,8 @@ std::optional<std::string> FindShippedData(std::vector<std::string>& looked) {
   looked = ShippedDataCandidates(tool.parent_path().string());
   for (const std::string& folder : looked) {
     struct stat info;
-    if (::stat(PathIn(folder, "hol.ned").c_str(), &info) == 0 && S_ISREG(info.st_mode)) return folder;
+    if (::stat(PathIn(folder, LayoutOf(HolNed).name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+      return folder;
   }
   return std::nullopt;
 }

@@ -12,10 +12,8 @@ namespace verbina::data {
 namespace {
 
 void AppendFolded(std::string& out, char32_t ch) {
-  if (ch >= 'A' && ch <= 'Z') {
-    out += static_cast<char>(ch - 'A' + 'a');
-  } else if (ch < 0x80) {
-    out += static_cast<char>(ch);
+  if (ch < 0x80) {
+    out += FoldAtoZ(static_cast<char>(ch));
   } else if (ch == U'ß' || ch == U'\u1E9E') {
     out += "ss";
   } else if (ch == U'æ' || ch == U'Æ') {
@@ -25,7 +23,7 @@ void AppendFolded(std::string& out, char32_t ch) {
   } else if (ch == U'\u0133' || ch == U'\u0132') {
     out += "ij";
   } else if (const char letter = BaseLetter(ch)) {
-    out += static_cast<char>(letter >= 'A' && letter <= 'Z' ? letter - 'A' + 'a' : letter);
+    out += FoldAtoZ(letter);
   } else {
     AppendUtf8(out, ch);
   }

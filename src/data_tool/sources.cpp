@@ -10,6 +10,7 @@
 #include "console/cp437_text.h"
 #include "data_tool/text.h"
 #include "store/files.h"
+#include "store/formats.h"
 
 namespace verbina::data {
 
@@ -102,7 +103,7 @@ std::string LowerTrimmed(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
   while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
   std::string lower(text);
-  for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  for (char& c : lower) c = FoldAtoZ(c);
   return lower;
 }
 
