@@ -77,7 +77,7 @@ void OnFatalSignal(int sig) {
     ssize_t ignored = write(STDOUT_FILENO, g_resetText, static_cast<std::size_t>(g_resetLength));
     (void)ignored;
   }
-  if (g_haveSavedModes) tcsetattr(STDIN_FILENO, TCSADRAIN, &g_savedModes);
+  if (g_haveSavedModes) tcsetattr(STDIN_FILENO, TCSANOW, &g_savedModes);  // never waits for output
   // The handler was installed with SA_RESETHAND and SA_NODEFER: this takes the default action.
   raise(sig);
 }
