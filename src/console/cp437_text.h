@@ -5,6 +5,11 @@
 
 namespace verbina {
 
+// Decodes the UTF-8 character at text[i] and moves i past it. A malformed or overlong sequence,
+// a surrogate or a code above U+10FFFF gives false, with i moved past its first byte.
+bool NextUtf8(std::string_view text, std::size_t& i, char32_t& ch);
+void AppendUtf8(std::string& out, char32_t ch);
+
 // Converts UTF-8 source text to code page 437 bytes; characters without a code become '?'.
 std::string Cp437Text(std::string_view utf8);
 

@@ -3,12 +3,9 @@
 #include <string>
 #include <string_view>
 
-namespace verbina::data {
+#include "console/cp437_text.h"
 
-// Decodes the UTF-8 character at text[i] and moves i past it. A malformed or overlong sequence,
-// a surrogate or a code above U+10FFFF gives false, with i moved past its first byte.
-bool NextUtf8(std::string_view text, std::size_t& i, char32_t& ch);
-void AppendUtf8(std::string& out, char32_t ch);
+namespace verbina::data {
 
 // "U+20AC".
 std::string CodePointName(char32_t ch);
