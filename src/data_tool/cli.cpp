@@ -28,13 +28,14 @@ constexpr std::string_view Overview =
     "                                    print the entries that hold WORD\n"
     "  init [-d DIR]                     copy the shipped data files that DIR lacks\n"
     "\n"
-    "DIR is the dictionary folder, by default ${XDG_DATA_HOME:-$HOME/.local/share}/verbina,\n"
-    "the folder of the run command.\n"
+    "DIR is the dictionary folder, by default the one verbina opens: $VERBINA_DIR when set,\n"
+    "else ${XDG_DATA_HOME:-$HOME/.local/share}/verbina.\n"
     "Exit status: 0 ok, 1 problems found or nothing found, 2 a usage error.\n"
     "'verbina-data COMMAND --help' tells more about a command.\n";
 
 constexpr std::string_view FolderOption =
-    "  -d DIR, --dir DIR   the dictionary folder (default ${XDG_DATA_HOME:-$HOME/.local/share}/verbina)\n"
+    "  -d DIR, --dir DIR   the dictionary folder (default $VERBINA_DIR, else\n"
+    "                      ${XDG_DATA_HOME:-$HOME/.local/share}/verbina)\n"
     "  -h, --help          this text\n";
 
 struct Command {

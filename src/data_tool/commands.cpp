@@ -47,13 +47,6 @@ long WholeRecords(const std::string& bytes, int file) {
 constexpr int RenameOrder[] = {HolGrm, NemGrm, AngGrm, HolAbc, NemAbc, SloAbc,
                                AngAbc, HolNed, NemNed, SloNed, AngNed};
 
-// A file the folder lacks: none, or an empty regular file.
-bool Lacks(const std::string& path) {
-  struct stat info;
-  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
-  return S_ISREG(info.st_mode) && info.st_size == 0;
-}
-
 // Copies a file into place without ever overwriting one that holds anything.
 bool CopyUnlessFilled(const std::string& from, const std::string& to) {
   const std::string bytes = ReadFile(from);

@@ -175,12 +175,26 @@ TempFolder::~TempFolder() {
   fs::remove_all(path_, ignored);
 }
 
-std::string DefaultFolder() {
+bool Lacks(const std::string& path) {
+  struct stat info;
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+  return S_ISREG(info.st_mode) && info.st_size == 0;
+}
+
+std::optional<std::string> UserFolder() {
+  const char* own = std::getenv("VERBINA_DIR");
+  if (own != nullptr && *own != '\0') return std::string(own);
   const char* data = std::getenv("XDG_DATA_HOME");
-  if (data != nullptr && *data != '\0') return PathIn(data, "verbina");
+  if (data != nullptr && *data == '/') return PathIn(data, "verbina");
   const char* home = std::getenv("HOME");
-  if (home == nullptr || *home == '\0') throw ToolError("HOME is not set: give the folder with -d DIR");
+  if (home == nullptr || *home == '\0') return std::nullopt;
   return PathIn(PathIn(home, ".local/share"), "verbina");
+}
+
+std::string DefaultFolder() {
+  std::optional<std::string> folder = UserFolder();
+  if (!folder) throw ToolError("HOME is not set: give the folder with -d DIR");
+  return *folder;
 }
 
 }  // namespace verbina::data

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -61,7 +62,13 @@ class TempFolder {
   std::string path_;
 };
 
-// ${XDG_DATA_HOME:-$HOME/.local/share}/verbina, the run command's folder.
+// True when the folder lacks the file: there is none, or an empty regular file.
+bool Lacks(const std::string& path);
+
+// The user's dictionary folder: $VERBINA_DIR when set, else ${XDG_DATA_HOME:-$HOME/.local/share}/verbina
+// (an XDG_DATA_HOME that is not an absolute path is ignored); nullopt when neither is set nor HOME.
+std::optional<std::string> UserFolder();
+// The user's folder, the default of every command; ToolError when there is none.
 std::string DefaultFolder();
 
 }  // namespace verbina::data

@@ -40,7 +40,7 @@ class BrowseE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteDictionary(session);
-    session.Start({VERBINA_BINARY});
+    session.Start({VERBINA_BINARY, "."});
     ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50"));
     session.Type(" ");
     ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "dom"; }));
@@ -131,7 +131,7 @@ TEST(SignalE2E, EveryCatchableSignalRestoresTheTerminal) {
                   SIGPIPE, SIGALRM}) {
     SCOPED_TRACE(strsignal(sig));
     TmuxSession session;
-    session.Start({VERBINA_BINARY});
+    session.Start({VERBINA_BINARY, "."});
     ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50"));
     int pid = session.ProgramPid();
     ASSERT_GT(pid, 0);

@@ -189,23 +189,33 @@ TEST(DataToolE2E, ImportCheckLookupExportRepair) {
   EXPECT_EQ(Read(dir + "/nem.abc.bak"), index);
 }
 
-TEST(DataToolE2E, DefaultFolderIsTheRunCommandsFolder) {
+TEST(DataToolE2E, DefaultFolderIsTheProgramsFolder) {
   Folder folder;
+  ProcessOptions own;
+  own.set = {{"VERBINA_DIR", folder.File("own")}, {"XDG_DATA_HOME", folder.File("data")}};
+  ProcessResult r = Tool({"init"}, own);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(DataFiles(folder.File("own")), DataFiles(ShippedInBuild));
+  EXPECT_FALSE(fs::exists(folder.File("data")));
+
   ProcessOptions xdg;
-  xdg.set = {{"XDG_DATA_HOME", folder.File("data")}, {"HOME", folder.File("home")}};
-  ProcessResult r = Tool({"init"}, xdg);
+  xdg.set = {{"VERBINA_DIR", ""}, {"XDG_DATA_HOME", folder.File("data")}, {"HOME", folder.File("home")}};
+  r = Tool({"init"}, xdg);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(DataFiles(folder.File("data/verbina")), DataFiles(ShippedInBuild));
 
-  ProcessOptions home;
-  home.set = {{"XDG_DATA_HOME", ""}, {"HOME", folder.File("home")}};
+  ProcessOptions home;  // an XDG_DATA_HOME that is not an absolute path is ignored
+  home.set = {{"XDG_DATA_HOME", "relative"}, {"HOME", folder.File("home")}};
+  home.unset = {"VERBINA_DIR"};
+  home.directory = folder.path;
   r = Tool({"init"}, home);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(DataFiles(folder.File("home/.local/share/verbina")), DataFiles(ShippedInBuild));
+  EXPECT_FALSE(fs::exists(folder.File("relative")));
   EXPECT_EQ(Tool({"check"}, home).status, 0);
 
   ProcessOptions none;
-  none.unset = {"XDG_DATA_HOME", "HOME"};
+  none.unset = {"VERBINA_DIR", "XDG_DATA_HOME", "HOME"};
   r = Tool({"check"}, none);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "verbina-data check: HOME is not set: give the folder with -d DIR\n");

@@ -19,7 +19,7 @@ TEST(EntryE2E, AddAWordWithAnUmlautAndFindItAfterTheSort) {
       {{"huis", "Haus", "dom", "house"}, {"kat", "Katze", "macka", "cat"}, {"zon", "Sonne", "slnko", "sun"}});
   for (int file = HolNed; file <= AngAbc; ++file)
     session.WriteFile(std::string(DataFiles::FileName(file)), files[static_cast<std::size_t>(file - 1)]);
-  session.Start({VERBINA_BINARY});
+  session.Start({VERBINA_BINARY, "."});
   ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50"));
   session.Type(" ");
   ASSERT_TRUE(session.WaitForTextAt(11, 42, "dom"));

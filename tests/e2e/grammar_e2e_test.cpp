@@ -43,7 +43,7 @@ TEST(GrammarE2E, GermanTablesAndPagesThenBackToTheMainScreen) {
   for (int file = HolNed; file <= AngAbc; ++file)
     session.WriteFile(std::string(DataFiles::FileName(file)), files[static_cast<std::size_t>(file - 1)]);
   session.WriteFile("nem.grm", GermanVerbFile());
-  session.Start({VERBINA_BINARY});
+  session.Start({VERBINA_BINARY, "."});
   ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50"));
   session.Type(" ");
   ASSERT_TRUE(session.WaitForRowContaining(25, "Vyhladávanie"));

@@ -18,7 +18,7 @@ constexpr std::array<const char*, 11> DataFileNames = {
 
 TEST(StartupE2E, EmptyFolderShowsTitleThenMainScreenAndQuitsCleanly) {
   TmuxSession session;
-  session.Start({VERBINA_BINARY});
+  session.Start({VERBINA_BINARY, "."});
 
   ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) {
     return s.RowContains(4, " Nederlands-Duits-Slowaaks-Engels woordenboek") &&
@@ -42,7 +42,7 @@ TEST(StartupE2E, EmptyFolderShowsTitleThenMainScreenAndQuitsCleanly) {
 
 TEST(StartupE2E, ThePcColoursReachA256ColourTerminalWithTheirRealValues) {
   TmuxSession session;
-  session.Start({VERBINA_BINARY});
+  session.Start({VERBINA_BINARY, "."});
   ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50"));
   session.Type(" ");
   ASSERT_TRUE(session.WaitForRowContaining(25, "Vyhladávanie"));
@@ -66,7 +66,7 @@ TEST(StartupE2E, RefusesToRunWithoutATerminal) {
   TmuxSession folder;  // only for its temporary directory; nothing is started
   ProcessOptions options;
   options.directory = folder.Directory();
-  ProcessResult r = RunProcess({VERBINA_BINARY}, options);
+  ProcessResult r = RunProcess({VERBINA_BINARY, "."}, options);
   EXPECT_NE(r.status, 0);
   EXPECT_FALSE(r.err.empty());
 }
@@ -87,7 +87,7 @@ TEST(StartupE2E, RefusesATerminalTypeItCannotUse) {
     TmuxSession session;
     std::vector<std::string> command = {"env"};
     command.insert(command.end(), c.env.begin(), c.env.end());
-    command.push_back(VERBINA_BINARY);
+    command.insert(command.end(), {VERBINA_BINARY, "."});
     session.Start(command);
     std::optional<int> status = session.WaitForExit();
     ASSERT_TRUE(status) << session.Screen();
@@ -105,10 +105,12 @@ TEST(StartupE2E, HelpAndVersionWithoutATerminalAndOtherArgumentsRefused) {
     std::string out, err;  // what each begins with
   };
   const Case cases[] = {
-      {{"--help"}, 0, "Usage: verbina [--help | --version]", ""},
+      {{"--help"}, 0, "Usage: verbina [FOLDER]\n       verbina --help | --version\n", ""},
       {{"--version"}, 0, "verbina 1.50\n", ""},
       {{"--bogus"}, 2, "", "verbina: unknown argument '--bogus'\nUsage: verbina"},
-      {{"folder"}, 2, "", "verbina: unknown argument 'folder'\nUsage: verbina"},
+      {{"-"}, 2, "", "verbina: unknown argument '-'\nUsage: verbina"},
+      {{""}, 2, "", "verbina: unknown argument ''\nUsage: verbina"},
+      {{"one", "two"}, 2, "", "verbina: one folder at most\nUsage: verbina"},
       {{"--help", "x"}, 2, "", "verbina: unknown argument '--help'"},
   };
   for (const Case& c : cases) {

@@ -1,0 +1,90 @@
+#include "data_tool/program_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sstream>
+
+#include "data_tool/commands.h"
+#include "data_tool/folder.h"
+#include "store/formats.h"
+
+namespace verbina::data {
+
+namespace {
+
+std::string DataFilePath(const std::string& folder, int file) { return PathIn(folder, LayoutOf(file).name); }
+
+bool HoldsNoDataFile(const std::string& folder) {
+  for (int file = 1; file <= DataFileCount; ++file)
+    if (!Lacks(DataFilePath(folder, file))) return false;
+  return true;
+}
+
+void CheckUsable(const std::string& folder) {
+  struct stat info;
+  if (::stat(folder.c_str(), &info) != 0) {
+    if (errno == ENOENT) throw ToolError(folder + ": no such folder (create it for a new dictionary)");
+    throw ToolError(folder + ": " + std::strerror(errno));
+  }
+  if (!S_ISDIR(info.st_mode)) throw ToolError(folder + ": not a folder");
+  if (::access(folder.c_str(), X_OK) != 0)
+    throw ToolError(folder + ": cannot enter the folder: " + std::strerror(errno));
+  bool missing = false;
+  for (int file = 1; file <= DataFileCount; ++file) {
+    const std::string path = DataFilePath(folder, file);
+    if (::stat(path.c_str(), &info) != 0) {
+      if (errno != ENOENT) throw ToolError(path + ": " + std::strerror(errno));
+      missing = true;
+      continue;
+    }
+    if (!S_ISREG(info.st_mode)) throw ToolError(path + ": not a regular file");
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw ToolError(path + ": cannot open it for reading and writing: " + std::strerror(errno));
+    ::close(fd);
+  }
+  if (missing && ::access(folder.c_str(), W_OK | X_OK) != 0)
+    throw ToolError(folder + ": cannot create the data files in it: " + std::strerror(errno));
+}
+
+}  // namespace
+
+ShippedData FindProgramShippedData() {
+  ShippedData shipped;
+  shipped.folder = FindShippedData(shipped.looked);
+  return shipped;
+}
+
+SettledFolder SettleFolder(const std::optional<std::string>& given,
+                           const std::function<ShippedData()>& findShipped) {
+  SettledFolder settled;
+  if (given) {
+    settled.path = *given;
+  } else {
+    std::optional<std::string> folder = UserFolder();
+    if (!folder)
+      throw ToolError("no dictionary folder: HOME is not set (set VERBINA_DIR, or give the folder as an argument)");
+    settled.path = *folder;
+    if (HoldsNoDataFile(settled.path)) {
+      const ShippedData shipped = findShipped();
+      if (shipped.folder) {
+        std::ostringstream ignored;
+        Init(settled.path, *shipped.folder, ignored, ignored);
+        settled.note = "a new dictionary in " + settled.path + ", copied from " + *shipped.folder;
+      } else {
+        MakeFolder(settled.path);
+        std::string places;
+        for (const std::string& place : shipped.looked) places += (places.empty() ? "" : ", ") + place;
+        settled.note = "no shipped dictionary found" + (places.empty() ? "" : " (looked in " + places + ")") +
+                       "; starting on empty files in " + settled.path;
+      }
+    }
+  }
+  CheckUsable(settled.path);
+  return settled;
+}
+
+}  // namespace verbina::data

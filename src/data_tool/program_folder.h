@@ -1,0 +1,33 @@
+#pragma once
+
+// The program's dictionary folder, settled and checked before it touches the terminal.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace verbina::data {
+
+struct ShippedData {
+  std::optional<std::string> folder;  // the folder of the shipped data files, when found
+  std::vector<std::string> looked;    // the folders looked in
+};
+// Where the running program's shipped data files are: as init finds them.
+ShippedData FindProgramShippedData();
+
+struct SettledFolder {
+  std::string path;
+  std::string note;  // one line for the user, or empty
+};
+
+// With `given`, that folder, which must exist. Without, the user's folder (UserFolder): when it
+// is missing or holds none of the eleven files (an empty file counts as none), it is created and
+// seeded from the shipped data by init's rules; when no shipped data is found, it is created and
+// the note says so. Then the folder is checked: the program can enter it, the data files in it
+// are regular files it can read and write, and it can create the ones that are missing.
+// ToolError with one line when the folder cannot be used.
+SettledFolder SettleFolder(const std::optional<std::string>& given,
+                           const std::function<ShippedData()>& findShipped = FindProgramShippedData);
+
+}  // namespace verbina::data
