@@ -93,8 +93,7 @@ class ProgramFolder : public ::testing::Test {
     });
   }
   static std::size_t Entries(const std::string& folder) {
-    return static_cast<std::size_t>(
-        std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
+    return static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator()));
   }
   TempDir shipped, home;
   int searches = 0;
@@ -158,7 +157,8 @@ TEST_F(ProgramFolder, AFolderThatCannotBeUsedIsRefusedInOneLine) {
     bool mine;  // refused as the user's folder too (a missing one is made)
   };
   const Case cases[] = {
-      {home.File("missing"), home.File("missing") + ": no such folder (create it for a new dictionary)", false},
+      {home.File("missing"), home.File("missing") + ": no such folder (create it for a new dictionary)",
+       false},
       {home.File("file"), home.File("file") + ": not a folder", true},
       {home.File("file/sub"), home.File("file/sub") + ": Not a directory", true},
       {home.File("odd"), home.File("odd/slo.abc") + ": not a regular file", true},

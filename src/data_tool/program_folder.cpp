@@ -66,7 +66,8 @@ SettledFolder SettleFolder(const std::optional<std::string>& given,
   } else {
     std::optional<std::string> folder = UserFolder();
     if (!folder)
-      throw ToolError("no dictionary folder: HOME is not set (set VERBINA_DIR, or give the folder as an argument)");
+      throw ToolError(
+          "no dictionary folder: HOME is not set (set VERBINA_DIR, or give the folder as an argument)");
     settled.path = *folder;
     if (HoldsNoDataFile(settled.path)) {
       const ShippedData shipped = findShipped();

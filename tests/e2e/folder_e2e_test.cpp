@@ -1,0 +1,186 @@
+// Which dictionary folder the program opens: the user's folder from VERBINA_DIR, XDG_DATA_HOME or
+// HOME, seeded with the shipped dictionary while it holds none; a folder given as the argument,
+// used as it is; and a folder it cannot use, refused in one line before the terminal is touched.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "e2e/program_steps.h"
+#include "e2e/tmux_session.h"
+#include "store/dictionary_image.h"
+#include "store/files.h"
+
+namespace verbina::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* DataFileNames[] = {"hol.ned", "nem.ned", "slo.ned", "ang.ned", "hol.abc", "nem.abc",
+                                         "slo.abc", "ang.abc", "hol.grm", "nem.grm", "ang.grm"};
+const std::string ShippedInBuild = VERBINA_BUILD_DIR "/share/verbina";
+
+std::string Read(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string> DataFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  for (const char* name : DataFileNames) files.push_back(Read(folder + "/" + name));
+  return files;
+}
+
+std::string Trimmed(std::string text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+
+// The screen as one text, rows joined: a line the terminal wrapped reads as it was written.
+std::string Joined(const ScreenShot& shot) {
+  std::string text;
+  for (int row = 1; row <= shot.Rows(); ++row) text += shot.Row(row);
+  return text;
+}
+
+// The program started in an environment of the test's own: HOME is <root>/home, VERBINA_DIR and
+// XDG_DATA_HOME unset unless `env` sets them; `env` may end in a command that runs the program.
+void StartProgram(TmuxSession& session, const std::vector<std::string>& env,
+                  const std::vector<std::string>& args) {
+  std::vector<std::string> command = {
+      "env", "-u", "VERBINA_DIR", "-u", "XDG_DATA_HOME", "HOME=" + session.Path("home")};
+  command.insert(command.end(), env.begin(), env.end());
+  command.push_back(VERBINA_BINARY);
+  command.insert(command.end(), args.begin(), args.end());
+  session.Start(command);
+}
+
+TEST(FolderE2E, TheFolderTheProgramOpens) {
+  enum class Expect { Shipped, Own, Empty };
+  struct Case {
+    std::string name;
+    std::vector<std::string> env;   // "{}" stands for the test's root folder
+    std::vector<std::string> args;  // likewise
+    std::string before;             // a folder made before the start: "" none, "empty", "own"
+    std::string folder;             // the dictionary folder, under the root
+    Expect expect;
+  };
+  const Case cases[] = {
+      {"no argument, VERBINA_DIR unset", {}, {}, "", "home/.local/share/verbina", Expect::Shipped},
+      {"no argument, VERBINA_DIR set", {"VERBINA_DIR={}/mine"}, {}, "", "mine", Expect::Shipped},
+      {"no argument, XDG_DATA_HOME set", {"XDG_DATA_HOME={}/data"}, {}, "", "data/verbina", Expect::Shipped},
+      {"an empty default folder", {}, {}, "empty", "home/.local/share/verbina", Expect::Shipped},
+      {"a default folder with a dictionary", {}, {}, "own", "home/.local/share/verbina", Expect::Own},
+      {"FOLDER given", {"VERBINA_DIR={}/mine"}, {"{}/given"}, "empty", "given", Expect::Empty},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmuxSession session;
+    auto place = [&session](std::string text) {
+      if (const std::size_t at = text.find("{}"); at != std::string::npos)
+        text.replace(at, 2, session.Directory());
+      return text;
+    };
+    const std::string folder = session.Path(c.folder);
+    if (!c.before.empty()) fs::create_directories(folder);
+    if (c.before == "own") {
+      std::array<std::string, 8> files = BuildWordAndIndexFiles({{"kat", "Katze", "macka", "cat"}});
+      for (int file = HolNed; file <= AngAbc; ++file)
+        std::ofstream(folder + "/" + std::string(DataFiles::FileName(file)), std::ios::binary)
+            << files[static_cast<std::size_t>(file - 1)];
+    }
+    const std::vector<std::string> before = DataFiles(folder);
+    std::vector<std::string> env, args;
+    for (const std::string& e : c.env) env.push_back(place(e));
+    for (const std::string& a : c.args) args.push_back(place(a));
+    StartProgram(session, env, args);
+
+    ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50"));
+    session.Type(" ");
+    ScreenShot main;
+    ASSERT_TRUE(
+        session.WaitUntil([](const ScreenShot& s) { return s.RowContains(25, "Vyhladávanie"); }, main));
+    const std::string middle = Trimmed(main.Columns(11, 42, 60));
+    QuitFromMainScreen(session);
+    const std::string note = "verbina: a new dictionary in " + folder + ", copied from " + ShippedInBuild;
+    switch (c.expect) {
+      case Expect::Shipped:
+        EXPECT_EQ(DataFiles(folder), DataFiles(ShippedInBuild));
+        EXPECT_NE(middle, "") << main;
+        EXPECT_NE(Joined(session.Screen()).find(note), std::string::npos) << session.Screen();
+        break;
+      case Expect::Own:
+        EXPECT_EQ(middle, "macka") << main;
+        for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(DataFiles(folder)[i], before[i]) << DataFileNames[i];
+        EXPECT_EQ(Read(folder + "/hol.grm"), "");  // created empty by the program, not seeded
+        EXPECT_FALSE(session.Screen().Contains("verbina:")) << session.Screen();
+        break;
+      case Expect::Empty:
+        EXPECT_EQ(middle, "") << main;
+        for (const char* name : DataFileNames) {
+          EXPECT_TRUE(fs::exists(folder + "/" + name)) << name;
+          EXPECT_EQ(Read(folder + "/" + name), "") << name;
+        }
+        EXPECT_FALSE(session.Screen().Contains("verbina:")) << session.Screen();
+        break;
+    }
+    for (const char* other : {"home", "mine", "data"}) {
+      if (c.folder.starts_with(other)) continue;
+      EXPECT_FALSE(fs::exists(session.Path(other))) << other;
+    }
+  }
+}
+
+TEST(FolderE2E, AFolderItCannotUseEndsInOneLineBeforeTheTerminalIsTouched) {
+  struct Case {
+    std::string name, folder, message;  // the folder under the root; the line after "verbina: "
+    bool asOtherUser = false;           // run as nobody where the tests run as root
+  };
+  const Case cases[] = {
+      {"a file", "file", "{}/file: not a folder"},
+      {"missing", "missing", "{}/missing: no such folder (create it for a new dictionary)"},
+      {"a data file that is a folder", "odd", "{}/odd/hol.ned: not a regular file"},
+      {"no permission to create the files", "locked",
+       "{}/locked: cannot create the data files in it: Permission denied", true},
+      {"a default folder that is a file", "", "{}/home/.local/share/verbina: not a folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TmuxSession session;
+    const std::string root = session.Directory();
+    auto place = [&root](std::string text) { return text.replace(text.find("{}"), 2, root); };
+    std::ofstream(session.Path("file")) << "not a folder";
+    fs::create_directories(session.Path("odd/hol.ned"));
+    fs::create_directories(session.Path("locked"));
+    fs::permissions(session.Path("locked"), fs::perms::owner_read | fs::perms::owner_exec |
+                                                fs::perms::group_read | fs::perms::group_exec |
+                                                fs::perms::others_read | fs::perms::others_exec);
+    fs::create_directories(session.Path("home/.local/share"));
+    std::ofstream(session.Path("home/.local/share/verbina")) << "not a folder";
+
+    std::vector<std::string> args;
+    if (!c.folder.empty()) args.push_back(session.Path(c.folder));
+    std::vector<std::string> wrapper;
+    if (c.asOtherUser && ::geteuid() == 0) {
+      // Root may write anywhere: the program runs as nobody, who needs to reach the folder.
+      fs::permissions(fs::path(root).parent_path(), fs::perms::others_read | fs::perms::others_exec,
+                      fs::perm_options::add);
+      fs::permissions(root, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+      wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    }
+    StartProgram(session, wrapper, args);
+
+    std::optional<int> status = session.WaitForExit();
+    ASSERT_TRUE(status) << session.Screen();
+    EXPECT_EQ(*status, 2);
+    const ScreenShot shot = session.Screen();
+    EXPECT_EQ(Trimmed(Joined(shot)), "verbina: " + place(c.message)) << shot;  // nothing else drawn
+    EXPECT_EQ(session.TerminalRestoreProblems(), "");
+    EXPECT_TRUE(fs::is_empty(session.Path("locked")));
+    EXPECT_FALSE(fs::exists(session.Path("missing")));
+  }
+}
+
+}  // namespace
+}  // namespace verbina::e2e
