@@ -91,5 +91,28 @@ TEST(RunCommandE2E, AFolderWithSpacesInItsName) {
   QuitFromMainScreen(session);
 }
 
+TEST(RunCommandE2E, WithoutAFolderTheProgramOpensTheUsersFolderAndAFileIsRefusedByIt) {
+  TmuxSession session;
+  const std::string home = session.Path("home");
+  session.Start({"env", "-u", "VERBINA_DIR", "-u", "XDG_DATA_HOME", "HOME=" + home,
+                 "VERBINA_BUILD_ROOT=" VERBINA_BUILD_DIR "/tools-run", VERBINA_SOURCE_DIR "/tools/run"});
+  ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50", std::chrono::seconds(240)));
+  const std::string folder = home + "/.local/share/verbina";
+  for (const char* name : DataFileNames) EXPECT_FALSE(Read(folder + "/" + name).empty()) << name;
+  session.Type(" ");
+  ASSERT_TRUE(session.WaitForRowContaining(25, "Vyhladávanie"));
+  QuitFromMainScreen(session);
+
+  TmuxSession refused;
+  refused.WriteFile("file", "not a folder");
+  refused.Start({"env", "VERBINA_BUILD_ROOT=" VERBINA_BUILD_DIR "/tools-run", VERBINA_SOURCE_DIR "/tools/run",
+                 refused.Path("file")});
+  std::optional<int> status = refused.WaitForExit(std::chrono::seconds(240));
+  ASSERT_TRUE(status) << refused.Screen();
+  EXPECT_EQ(*status, 2);
+  EXPECT_TRUE(refused.Screen().Contains("verbina: " + refused.Path("file") + ": not a folder"))
+      << refused.Screen();
+}
+
 }  // namespace
 }  // namespace verbina::e2e
