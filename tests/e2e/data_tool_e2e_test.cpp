@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "e2e/process.h"
+#include "e2e/test_files.h"
 #include "e2e/tmux_session.h"
 
 namespace verbina::e2e {
@@ -17,33 +18,12 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* DataFileNames[] = {"hol.ned", "nem.ned", "slo.ned", "ang.ned", "hol.abc", "nem.abc",
-                                         "slo.abc", "ang.abc", "hol.grm", "nem.grm", "ang.grm"};
 const std::string ShippedInBuild = VERBINA_BUILD_DIR "/share/verbina";
 const std::string Sources = VERBINA_SOURCE_DIR "/data";
 
 ProcessResult Tool(std::vector<std::string> args, const ProcessOptions& options = {}) {
   args.insert(args.begin(), VERBINA_DATA_BINARY);
   return RunProcess(args, options);
-}
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// The bytes of the eleven files of a folder, for comparisons.
-std::vector<std::string> DataFiles(const std::string& folder) {
-  std::vector<std::string> files;
-  for (const char* name : DataFileNames) files.push_back(Read(folder + "/" + name));
-  return files;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 // A folder of the test's own.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e/program_steps.h"
+#include "e2e/test_files.h"
 #include "e2e/tmux_session.h"
 #include "store/dictionary_image.h"
 #include "store/files.h"
@@ -20,22 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* DataFileNames[] = {"hol.ned", "nem.ned", "slo.ned", "ang.ned", "hol.abc", "nem.abc",
-                                         "slo.abc", "ang.abc", "hol.grm", "nem.grm", "ang.grm"};
 const std::string ShippedInBuild = VERBINA_BUILD_DIR "/share/verbina";
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> DataFiles(const std::string& folder) {
-  std::vector<std::string> files;
-  for (const char* name : DataFileNames) files.push_back(Read(folder + "/" + name));
-  return files;
-}
-
-std::string Trimmed(std::string text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
 
 // The screen as one text, rows joined: a line the terminal wrapped reads as it was written.
 std::string Joined(const ScreenShot& shot) {

@@ -13,6 +13,7 @@
 
 #include "e2e/process.h"
 #include "e2e/program_steps.h"
+#include "e2e/test_files.h"
 #include "e2e/tmux_session.h"
 
 namespace verbina::e2e {
@@ -20,21 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* DataFileNames[] = {"hol.ned", "nem.ned", "slo.ned", "ang.ned", "hol.abc", "nem.abc",
-                                         "slo.abc", "ang.abc", "hol.grm", "nem.grm", "ang.grm"};
 const std::string Source = VERBINA_SOURCE_DIR;
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 TEST(ManualPagesE2E, MandocLintFindsNothing) {
   for (const char* page : {"verbina.1", "verbina-data.1"}) {

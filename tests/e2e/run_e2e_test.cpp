@@ -9,20 +9,11 @@
 #include <vector>
 
 #include "e2e/program_steps.h"
+#include "e2e/test_files.h"
 #include "e2e/tmux_session.h"
 
 namespace verbina::e2e {
 namespace {
-
-constexpr const char* DataFileNames[] = {"hol.ned", "nem.ned", "slo.ned", "ang.ned", "hol.abc", "nem.abc",
-                                         "slo.abc", "ang.abc", "hol.grm", "nem.grm", "ang.grm"};
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::string Trimmed(std::string text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
 
 TEST(RunCommandE2E, SeedsAnEmptyFolderAndFindsAShippedWordWithV) {
   TmuxSession session;  // its folder is new and empty
