@@ -11,7 +11,7 @@
 #include "data_tool/commands.h"
 #include "data_tool/folder.h"
 #include "data_tool/sources.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 #include "store/files.h"
 
 namespace verbina {
@@ -47,10 +47,10 @@ struct Folder {
     }
     const auto files = data::DataFilesOf(tables);
     for (int file = 1; file <= DataFileCount; ++file)
-      data::WriteSyncedFile(data::PathIn(dir, DataFiles::FileName(file)),
+      data::WriteSyncedFile(PathIn(dir, DataFiles::FileName(file)),
                             files[static_cast<std::size_t>(file - 1)]);
     for (data::Table table : data::Tables)
-      data::WriteSyncedFile(data::PathIn(sources, data::TableLayoutOf(table).fileName),
+      data::WriteSyncedFile(PathIn(sources, data::TableLayoutOf(table).fileName),
                             data::TableText(table, tables.Rows(table)));
   }
   ~Folder() {
@@ -68,7 +68,7 @@ void BM_BareReadOfTheEightFiles(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t bytes = 0;
     for (int file = HolNed; file <= AngAbc; ++file)
-      bytes += data::ReadFile(data::PathIn(Shared().dir, DataFiles::FileName(file))).size();
+      bytes += data::ReadFile(PathIn(Shared().dir, DataFiles::FileName(file))).size();
     benchmark::DoNotOptimize(bytes);
   }
 }

@@ -17,7 +17,7 @@
 #include "console/text_console.h"
 #include "session/lookup.h"
 #include "session/session.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 #include "store/files.h"
 
 namespace verbina {

@@ -18,7 +18,7 @@
 #include "console/text_console.h"
 #include "entry/entry.h"
 #include "session/session.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 #include "store/files.h"
 
 namespace verbina {
@@ -51,7 +51,6 @@ class RecordingFileSystem : public FileSystem {
     }
     int Length(std::int64_t& length) override { return real_->Length(length); }
     int Truncate(std::int64_t length) override { return real_->Truncate(length); }
-    int Sync() override { return real_->Sync(); }
 
    private:
     RecordingFileSystem& owner_;

@@ -15,9 +15,9 @@
 #include "data_tool/sources.h"
 #include "entry/entry.h"
 #include "session/session.h"
-#include "store/dictionary_check.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 #include "support/dictionary.h"
+#include "support/problems.h"
 #include "support/source_tables.h"
 
 namespace verbina {
@@ -25,6 +25,7 @@ namespace {
 
 using data::ExitOk;
 using data::ExitProblems;
+using testing::Problems;
 using testing::ReadDataFiles;
 using testing::SmallSources;
 using testing::SourceLines;
@@ -46,12 +47,6 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-std::vector<std::string> Problems(const std::string& folder) {
-  std::vector<std::string> texts;
-  for (const DictionaryProblem& problem : CheckDictionary(folder)) texts.push_back(DescribeProblem(problem));
-  return texts;
 }
 
 TEST(DataImport, ImportExportImportGivesIdenticalFiles) {
@@ -272,7 +267,7 @@ TEST(DataImport, FixStoresTheMendedWords) {
   const auto files = ReadDataFiles(folder.path());
   EXPECT_EQ(files[HolNed - 1],
             WordFieldBytes("Donaudampfschifffahr") + WordFieldBytes("kat") + WordFieldBytes("'s avonds"));
-  EXPECT_EQ(files[AngNed - 1], WordFieldBytes("Danube steam shippin") + WordFieldBytes("\xC4") +
+  EXPECT_EQ(files[AngNed - 1], WordFieldBytes("Danube steam shippin") + WordFieldBytes(EmptyWordMark) +
                                    WordFieldBytes("in the evening"));
 }
 

@@ -22,16 +22,12 @@ using VerbRecords = std::vector<std::vector<std::string>>;
 
 // The bytes of a verb file: each field cut or padded with blanks to its width.
 inline std::string VerbFileBytes(int file, const VerbRecords& verbs) {
-  const FileLayout& layout = LayoutOf(file);
   std::string bytes;
-  for (const std::vector<std::string>& verb : verbs)
-    for (int field = 0; field < layout.fieldCount; ++field) {
-      std::string text = field < static_cast<int>(verb.size())
-                             ? Cp437Text(verb[static_cast<std::size_t>(field)])
-                             : std::string();
-      text.resize(static_cast<std::size_t>(layout.widths[static_cast<std::size_t>(field)]), ' ');
-      bytes += text;
-    }
+  for (const std::vector<std::string>& verb : verbs) {
+    std::vector<std::string> fields;
+    for (const std::string& form : verb) fields.push_back(Cp437Text(form));
+    bytes += RecordBytes(file, fields);
+  }
   return bytes;
 }
 

@@ -6,10 +6,10 @@
 
 #include "console/cp437_text.h"
 #include "entry/entry.h"
-#include "store/dictionary_check.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 #include "support/dictionary.h"
 #include "support/faulty_files.h"
+#include "support/problems.h"
 
 namespace verbina {
 namespace {
@@ -94,7 +94,7 @@ TEST(IndexRebuild, SortsEveryIndexAsAStableSortWould) {
     for (const char* name : {"hol.abc", "nem.abc", "slo.abc", "ang.abc"})
       EXPECT_EQ(dir.Read(name), StableSorted(before));
     std::string problems;
-    for (const DictionaryProblem& p : CheckDictionary(dir.path())) problems += DescribeProblem(p) + "\n";
+    for (const std::string& problem : testing::Problems(dir.path())) problems += problem + "\n";
     EXPECT_EQ(problems, "");
   }
 }

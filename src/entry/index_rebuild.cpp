@@ -11,7 +11,6 @@ namespace {
 // The files in the order they are sorted.
 constexpr int SortOrder[] = {NemAbc, HolAbc, SloAbc, AngAbc};
 
-constexpr std::size_t IndexRecordLength = 25;
 using IndexBytes = std::array<char, IndexRecordLength>;
 
 IndexBytes ReadIndexRecord(DataFiles& files, int file, double n) {
@@ -36,14 +35,14 @@ void Exchange(Session& s, int file, double firstPos, const IndexBytes& first, do
               const IndexBytes& second) {
   DataFiles& files = s.Files;
   TextConsole::EventHold hold(s.Console);
-  files.BeginUndo();
-  files.RememberRecord(file, firstPos, View(second));  // what each position held before
-  files.RememberRecord(file, secondPos, View(first));
+  DataFiles::Change change(files);
+  change.KeepRecord(file, firstPos, View(second));  // what each position held before
+  change.KeepRecord(file, secondPos, View(first));
   files.SetRecord(file, View(first));
   files.WriteRecord(file, firstPos);
   files.SetRecord(file, View(second));
   files.WriteRecord(file, secondPos);
-  files.EndUndo();
+  change.Commit();
 }
 
 void SortIndex(Session& s, int file) {

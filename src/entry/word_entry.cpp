@@ -10,8 +10,6 @@ namespace {
 enum class EntryMode { Overwrite, NewEntry };
 
 constexpr int InputColumns[5] = {0, 2, 22, 42, 62};
-// The word of a language left empty in a new entry: "─".
-const std::string EmptyWordMark = "\xc4";
 
 const std::string Question = "Chces to slovo prepisat, ci napisat nove ? (P/N)";
 const std::string Sorting = "Usporiadam si to podla abecedy. Cakaj cca 15 s  ";
@@ -39,7 +37,7 @@ void WriteWordAndIndex(DataFiles& files, int language, const std::string& word, 
   files.WriteRecord(WordFile(language), record);
   if (position < 1) return;
   files.SetField(IndexFile(language), 1, word);
-  files.SetField(IndexFile(language), 2, DataFiles::NumberFieldText(static_cast<long>(record)));
+  files.SetField(IndexFile(language), 2, NumberFieldText(static_cast<long>(record)));
   files.WriteRecord(IndexFile(language), position);
 }
 
@@ -53,17 +51,16 @@ void WriteNewEntry(Session& s) {
     Row23(con, 2, 1, DictionaryFull);
     return;
   }
-  files.BeginUndo();
+  DataFiles::Change change(files);
   for (int language = 1; language <= 4; ++language) {
-    files.RememberLength(WordFile(language));
-    files.RememberLength(IndexFile(language));
+    change.KeepLength(WordFile(language));
+    change.KeepLength(IndexFile(language));
   }
   for (int language = 1; language <= 4; ++language) {
     std::string word = ReadWord(con, language);
-    WriteWordAndIndex(files, language, word.empty() ? EmptyWordMark : word, target, target);
+    WriteWordAndIndex(files, language, word.empty() ? std::string(EmptyWordMark) : word, target, target);
   }
-  files.EndUndo();
-  if (target > s.RecordCount()) s.RecordCount() = target;
+  change.Commit(target);
 }
 
 // New words for the current entry; an empty line leaves its language alone. Each language's two
@@ -89,11 +86,11 @@ void OverwriteEntry(Session& s) {
       files.ReadRecord(IndexFile(language), position);
       oldIndex = std::string(files.RecordView(IndexFile(language)));
     }
-    files.BeginUndo();
-    files.RememberRecord(WordFile(language), target, oldWord);
-    if (position > 0) files.RememberRecord(IndexFile(language), position, oldIndex);
+    DataFiles::Change change(files);
+    change.KeepRecord(WordFile(language), target, oldWord);
+    if (position > 0) change.KeepRecord(IndexFile(language), position, oldIndex);
     WriteWordAndIndex(files, language, word, target, position);
-    files.EndUndo();
+    change.Commit();
   }
 }
 

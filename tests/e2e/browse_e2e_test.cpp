@@ -9,7 +9,7 @@
 
 #include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 #include "store/files.h"
 
 namespace verbina::e2e {

@@ -9,7 +9,7 @@
 
 #include "console/cp437_text.h"
 #include "shell/shell.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 
 namespace verbina::testing {
 
