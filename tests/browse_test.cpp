@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 #include "session/session.h"
 #include "shell/shell.h"
 #include "support/dictionary.h"

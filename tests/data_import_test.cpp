@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 #include "console/scripted_backend.h"
 #include "console/text_console.h"
 #include "data_tool/commands.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 #include "store/formats.h"
 #include "support/dictionary.h"
 

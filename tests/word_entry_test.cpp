@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 #include "entry/entry.h"
 #include "store/dictionary_build.h"
 #include "support/dictionary.h"

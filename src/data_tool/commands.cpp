@@ -8,7 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 #include "data_tool/lookup.h"
 #include "data_tool/sources.h"
 #include "data_tool/text.h"

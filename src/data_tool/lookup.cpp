@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 #include "data_tool/text.h"
 #include "store/formats.h"
 

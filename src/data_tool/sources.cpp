@@ -6,8 +6,8 @@
 #include <map>
 #include <utility>
 
-#include "console/cp437.h"
-#include "console/cp437_text.h"
+#include "cp437/cp437.h"
+#include "cp437/cp437_text.h"
 #include "data_tool/text.h"
 #include "store/files.h"
 #include "store/formats.h"

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 #include "grammar/grammar.h"
 #include "session/languages.h"
 #include "store/formats.h"

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 #include "shell/shell.h"
 #include "store/dictionary_build.h"
 

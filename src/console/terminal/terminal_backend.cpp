@@ -23,7 +23,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 #include "console/key_decoder.h"
 #include "console/program_end.h"
 #include "console/terminal/colour_map.h"
