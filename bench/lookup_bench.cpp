@@ -17,6 +17,7 @@
 #include "console/text_console.h"
 #include "session/lookup.h"
 #include "session/session.h"
+#include "shell/shell.h"
 #include "store/dictionary_build.h"
 #include "store/files.h"
 

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "entry/entry.h"
+#include "session/screen_layout.h"
 
 namespace verbina {
 
@@ -64,7 +65,7 @@ void SortIndex(Session& s, int file) {
       }
     }
     hi -= 1;
-    con.MoveCursor(23, 1);
+    MoveToMessageRow(con);
     if (file == NemAbc) con.SetColours(2, 1);
     con.WriteNumber(swaps);
     con.NextZone();
@@ -82,7 +83,7 @@ void SortIndex(Session& s, int file) {
       }
     }
     lo += 1;
-    con.MoveCursor(23, 1);
+    MoveToMessageRow(con);
     con.WriteNumber(swaps);
     con.WriteNumber(con.ReadMicroTimer());
     con.EndLine();

@@ -2,6 +2,7 @@
 
 #include "entry/entry.h"
 #include "session/lookup.h"
+#include "session/screen_layout.h"
 
 namespace verbina {
 
@@ -9,23 +10,14 @@ namespace {
 
 enum class EntryMode { Overwrite, NewEntry };
 
-constexpr int InputColumns[5] = {0, 2, 22, 42, 62};
-
 const std::string Question = "Chces to slovo prepisat, ci napisat nove ? (P/N)";
 const std::string Sorting = "Usporiadam si to podla abecedy. Cakaj cca 15 s  ";
 const std::string Blank48(48, ' ');
 const std::string DictionaryFull = "Slovnik je plny: 9999 slov, nove nezapisem.";
 const std::string NothingToOverwrite = "Slovnik je prazdny: nie je co prepisat.";
 
-void Row23(TextConsole& con, int fg, int bg, const std::string& text) {
-  con.MoveCursor(23, 1);
-  con.SetColours(fg, bg);
-  con.WriteText(text);
-  con.EndLine();
-}
-
 std::string ReadWord(TextConsole& con, int language) {
-  con.MoveCursor(12, InputColumns[language]);
+  con.MoveCursor(12, CellColumns[language]);
   con.SetColours(2, 1);
   return con.ReadLine();
 }
@@ -48,7 +40,7 @@ void WriteNewEntry(Session& s) {
   DataFiles& files = s.Files;
   const double target = s.LastPosition() + 1;  // a cut-off record at the end is replaced
   if (target > MaxRecordNumber) {
-    Row23(con, 2, 1, DictionaryFull);
+    ShowMessage(con, 2, 1, DictionaryFull);
     return;
   }
   DataFiles::Change change(files);
@@ -70,7 +62,7 @@ void OverwriteEntry(Session& s) {
   DataFiles& files = s.Files;
   const double target = static_cast<double>(s.CurrentRecord());
   if (target < 1) {
-    Row23(con, 2, 1, NothingToOverwrite);
+    ShowMessage(con, 2, 1, NothingToOverwrite);
     return;
   }
   for (int language = 1; language <= 4; ++language) {
@@ -99,9 +91,9 @@ void OverwriteEntry(Session& s) {
 void WordEntry(Session& s) {
   TextConsole& con = s.Console;
   for (;;) {
-    Row23(con, 1, 2, Question);
+    ShowMessage(con, 1, 2, Question);
     con.WaitUntilKeyWaiting();
-    Row23(con, 2, 1, Blank48);
+    ShowMessage(con, 2, 1, Blank48);
     const EntryMode mode = con.ReadKey() == "p" ? EntryMode::Overwrite : EntryMode::NewEntry;
     if (mode == EntryMode::NewEntry) {
       WriteNewEntry(s);
@@ -113,9 +105,9 @@ void WordEntry(Session& s) {
     if (s.CommandKey != "a") break;
   }
   s.RedrawPending = true;
-  Row23(con, 2, 1, Sorting);
+  ShowMessage(con, 2, 1, Sorting);
   RebuildIndexes(s);
-  Row23(con, 2, 1, Blank48);
+  ShowMessage(con, 2, 1, Blank48);
 }
 
 }  // namespace verbina
