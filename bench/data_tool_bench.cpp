@@ -13,21 +13,16 @@
 #include "data_tool/sources.h"
 #include "store/dictionary_build.h"
 #include "store/files.h"
+#include "support/temp_folder.h"
 
 namespace verbina {
 namespace {
 
 constexpr int Entries = 9'999;
 
-std::string MakeTemp() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "verbina-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) std::abort();
-  return pattern;
-}
-
 // A folder of 9,999 entries and 150 verbs per verb file, and its source tables.
 struct Folder {
-  Folder() : dir(MakeTemp()), sources(MakeTemp()), target(MakeTemp()) {
+  Folder() {
     std::vector<EntryWords> entries;
     for (int i = 1; i <= Entries; ++i) {
       char words[4][24];
@@ -53,10 +48,8 @@ struct Folder {
       data::WriteSyncedFile(PathIn(sources, data::TableLayoutOf(table).fileName),
                             data::TableText(table, tables.Rows(table)));
   }
-  ~Folder() {
-    for (const std::string& path : {dir, sources, target}) std::filesystem::remove_all(path);
-  }
-  std::string dir, sources, target;
+  testing::TempDir dirFolder, sourcesFolder, targetFolder;
+  const std::string dir = dirFolder.path(), sources = sourcesFolder.path(), target = targetFolder.path();
 };
 
 Folder& Shared() {

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "cp437/cp437.h"
 #include "console/scripted_backend.h"
 #include "console/text_console.h"
+#include "cp437/cp437.h"
 #include "data_tool/commands.h"
 #include "data_tool/sources.h"
 #include "entry/entry.h"
@@ -18,6 +18,7 @@
 #include "store/dictionary_build.h"
 #include "support/dictionary.h"
 #include "support/problems.h"
+#include "support/session_rig.h"
 #include "support/source_tables.h"
 
 namespace verbina {
@@ -150,16 +151,9 @@ TEST(DataImport, IndexesAreSortedAsTheProgramsRebuildSortsThem) {
                                    static_cast<long>(n + 1));
     folder.Write(std::string(LayoutOf(IndexFile(l)).name), unsorted);
   }
-  ScriptedBackend backend;
-  TextConsole console(backend);
-  console.SetTextMode();
-  console.HideKeyLine();
-  ConsoleHooks hooks(console);
-  DataFiles files(hooks, folder.path());
-  files.OpenDataFiles();
-  Session session(console, files);
-  RebuildIndexes(session);
-  files.CloseDataFiles();
+  testing::SessionRig<> rig(folder.path());
+  RebuildIndexes(rig.session);
+  rig.files.CloseDataFiles();
   EXPECT_EQ(ReadDataFiles(folder.path()), imported);
 }
 

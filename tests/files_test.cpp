@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "support/faulty_files.h"
+#include "support/temp_folder.h"
 
 namespace verbina {
 namespace {
@@ -55,16 +56,6 @@ std::string Zeros(std::size_t count) { return std::string(count, '\0'); }
 
 class DataFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/verbina_files_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
-
   std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
 
   void WriteBytes(const std::string& name, const std::string& bytes) const {
@@ -77,7 +68,8 @@ class DataFilesTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
   }
 
-  std::string dir_;
+  testing::TempDir temp_;
+  std::string dir_ = temp_.path();
   FakeHooks hooks_;
 };
 

@@ -46,20 +46,6 @@ inline const VerbRecords EnglishVerbs = {
     {"see", "saw", "seen"},      {"write", "wrote", "written"},
 };
 
-// Slovak order: dom jablko macka pes slnko strom voda; German: Apfel Baum Haus Hund Katze Sonne
-// Wasser.
-inline const std::vector<Entry> SevenEntries = {
-    {"huis", "Haus", "dom", "house"},      {"boom", "Baum", "strom", "tree"},
-    {"kat", "Katze", "macka", "cat"},      {"hond", "Hund", "pes", "dog"},
-    {"appel", "Apfel", "jablko", "apple"}, {"water", "Wasser", "voda", "water"},
-    {"zon", "Sonne", "slnko", "sun"},
-};
-
-inline std::string TrimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
-
 class GrammarTest : public ::testing::Test {
  protected:
   // The verb files written before a run; a file left out is written empty.
@@ -91,7 +77,7 @@ class GrammarTest : public ::testing::Test {
     return run->Row(row, first, last);
   }
   std::string Trimmed(int row, int first = 1, int last = Screen::Cols) const {
-    return TrimRight(Row(row, first, last));
+    return Trim(Row(row, first, last));
   }
   // The infinitives of list rows 7 to 11, "-" for a row without a verb: "- - fahren geben laufen".
   std::string Infinitives() const {
@@ -111,7 +97,7 @@ class GrammarTest : public ::testing::Test {
     for (int col = 1; col <= Screen::Cols; ++col)
       if (screen().at(8, col).fg == 3 && screen().at(8, col).bg == 5) text += Row(8, col, col);
     while (!text.empty() && text.front() == ' ') text.erase(0, 1);
-    return TrimRight(text);
+    return Trim(text);
   }
   std::string Text() const { return run->Text(); }
 

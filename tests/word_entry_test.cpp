@@ -13,6 +13,7 @@
 #include "support/dictionary.h"
 #include "support/faulty_files.h"
 #include "support/problems.h"
+#include "support/session_rig.h"
 
 namespace verbina {
 namespace {
@@ -28,10 +29,7 @@ const std::vector<Entry> Three = {
     {"appel", "Apfel", "jablko", "apple"},
 };
 
-std::string Trim(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
+using testing::Trim;
 
 class WordEntryTest : public ::testing::Test {
  protected:
@@ -231,22 +229,18 @@ struct Failed {
 };
 
 // Word entry alone on a console whose failure handler throws, over files whose Nth write fails.
-struct EntryBench {
+struct EntryBench : testing::SessionRig<> {
   EntryBench(const TempDir& dir, FileSystem& fileSystem)
-      : console(backend), hooks(console), files(hooks, dir.path(), fileSystem), s(console, files) {
-    console.SetTextMode();
-    console.HideKeyLine();
-    console.SetFailureHandler([](int code, const std::string& detail) { throw Failed{code, detail}; });
-    files.OpenDataFiles();
+      : SessionRig(dir.path(), fileSystem,
+                   [](int code, const std::string& detail) {
+                     throw Failed{code, detail};
+                   }),
+        s(session) {
     s.LanguageLetter = "s";
     s.LanguageNumber = 3;
     s.RowRecords[2] = 2;  // the current entry, for an overwrite
   }
-  ScriptedBackend backend;
-  TextConsole console;
-  ConsoleHooks hooks;
-  DataFiles files;
-  Session s;
+  Session& s;
 };
 
 // Every write of an entry and its sort made to fail in turn, storing nothing or part of its

@@ -10,6 +10,7 @@
 
 #include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
+#include "support/temp_folder.h"
 
 namespace verbina::e2e {
 namespace {
@@ -22,7 +23,7 @@ std::string Read(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string Trimmed(std::string text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
+using testing::Trim;
 
 TEST(RunCommandE2E, SeedsAnEmptyFolderAndFindsAShippedWordWithV) {
   TmuxSession session;  // its folder is new and empty
@@ -42,11 +43,11 @@ TEST(RunCommandE2E, SeedsAnEmptyFolderAndFindsAShippedWordWithV) {
   ASSERT_TRUE(session.WaitForTextAt(3, 40, "dazdnik"));
   session.Press("Enter");
   ScreenShot found;
-  ASSERT_TRUE(session.WaitUntil(
-      [](const ScreenShot& s) { return Trimmed(s.Columns(11, 42, 60)) == "dazdnik"; }, found));
-  EXPECT_EQ(Trimmed(found.Columns(11, 2, 20)), "paraplu") << found;
-  EXPECT_EQ(Trimmed(found.Columns(11, 22, 40)), "Regenschirm") << found;
-  EXPECT_EQ(Trimmed(found.Columns(11, 62, 78)), "umbrella") << found;
+  ASSERT_TRUE(
+      session.WaitUntil([](const ScreenShot& s) { return Trim(s.Columns(11, 42, 60)) == "dazdnik"; }, found));
+  EXPECT_EQ(Trim(found.Columns(11, 2, 20)), "paraplu") << found;
+  EXPECT_EQ(Trim(found.Columns(11, 22, 40)), "Regenschirm") << found;
+  EXPECT_EQ(Trim(found.Columns(11, 62, 78)), "umbrella") << found;
 
   QuitFromMainScreen(session);
 }
