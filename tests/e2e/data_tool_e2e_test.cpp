@@ -48,9 +48,8 @@ std::vector<std::string> Lines(const std::string& text) {
 
 // A folder of the test's own.
 struct Folder {
-  Folder() : path(session.Directory()) {}
-  TmuxSession session;  // only for its temporary directory
-  std::string path;
+  testing::TempDir temp;
+  std::string path = temp.path();
   std::string File(const std::string& name) const { return path + "/" + name; }
 };
 

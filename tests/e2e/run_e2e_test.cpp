@@ -66,17 +66,17 @@ TEST(RunCommandE2E, ArgumentsAreCheckedBeforeAnythingIsBuilt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
-    TmuxSession folder;  // only for its temporary directory
+    testing::TempDir folder;
     ProcessOptions options;
-    options.directory = folder.Directory();
-    options.set = {{"VERBINA_BUILD_ROOT", folder.Directory() + "/build"}};
+    options.directory = folder.path();
+    options.set = {{"VERBINA_BUILD_ROOT", folder.path() + "/build"}};
     std::vector<std::string> argv = {VERBINA_SOURCE_DIR "/tools/run"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     ProcessResult r = RunProcess(argv, options);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << r.out;
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
-    EXPECT_FALSE(std::filesystem::exists(folder.Directory() + "/build"));  // nothing was built
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/build"));  // nothing was built
   }
 }
 
