@@ -56,17 +56,9 @@ std::string Zeros(std::size_t count) { return std::string(count, '\0'); }
 
 class DataFilesTest : public ::testing::Test {
  protected:
-  std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
-
-  void WriteBytes(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-
-  std::string ReadBytes(const std::string& name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
+  std::string PathOf(const std::string& name) const { return temp_.File(name); }
+  void WriteBytes(const std::string& name, const std::string& bytes) const { temp_.Write(name, bytes); }
+  std::string ReadBytes(const std::string& name) const { return temp_.Read(name); }
 
   testing::TempDir temp_;
   std::string dir_ = temp_.path();
