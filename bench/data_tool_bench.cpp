@@ -11,23 +11,18 @@
 #include "data_tool/commands.h"
 #include "data_tool/folder.h"
 #include "data_tool/sources.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 #include "store/files.h"
+#include "support/temp_folder.h"
 
 namespace verbina {
 namespace {
 
 constexpr int Entries = 9'999;
 
-std::string MakeTemp() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "verbina-bench-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) std::abort();
-  return pattern;
-}
-
 // A folder of 9,999 entries and 150 verbs per verb file, and its source tables.
 struct Folder {
-  Folder() : dir(MakeTemp()), sources(MakeTemp()), target(MakeTemp()) {
+  Folder() {
     std::vector<EntryWords> entries;
     for (int i = 1; i <= Entries; ++i) {
       char words[4][24];
@@ -47,16 +42,14 @@ struct Folder {
     }
     const auto files = data::DataFilesOf(tables);
     for (int file = 1; file <= DataFileCount; ++file)
-      data::WriteSyncedFile(data::PathIn(dir, DataFiles::FileName(file)),
+      data::WriteSyncedFile(PathIn(dir, DataFiles::FileName(file)),
                             files[static_cast<std::size_t>(file - 1)]);
     for (data::Table table : data::Tables)
-      data::WriteSyncedFile(data::PathIn(sources, data::TableLayoutOf(table).fileName),
+      data::WriteSyncedFile(PathIn(sources, data::TableLayoutOf(table).fileName),
                             data::TableText(table, tables.Rows(table)));
   }
-  ~Folder() {
-    for (const std::string& path : {dir, sources, target}) std::filesystem::remove_all(path);
-  }
-  std::string dir, sources, target;
+  testing::TempDir dirFolder, sourcesFolder, targetFolder;
+  const std::string dir = dirFolder.path(), sources = sourcesFolder.path(), target = targetFolder.path();
 };
 
 Folder& Shared() {
@@ -68,7 +61,7 @@ void BM_BareReadOfTheEightFiles(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t bytes = 0;
     for (int file = HolNed; file <= AngAbc; ++file)
-      bytes += data::ReadFile(data::PathIn(Shared().dir, DataFiles::FileName(file))).size();
+      bytes += data::ReadFile(PathIn(Shared().dir, DataFiles::FileName(file))).size();
     benchmark::DoNotOptimize(bytes);
   }
 }

@@ -17,8 +17,11 @@
 #include "console/text_console.h"
 #include "session/lookup.h"
 #include "session/session.h"
-#include "store/dictionary_image.h"
+#include "shell/shell.h"
+#include "store/dictionary_build.h"
 #include "store/files.h"
+#include "support/session_rig.h"
+#include "support/temp_folder.h"
 
 namespace verbina {
 namespace {
@@ -27,9 +30,6 @@ constexpr int Entries = 9'999;
 
 struct Dictionary {
   Dictionary() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "verbina-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
     std::vector<EntryWords> entries;
     for (int i = 1; i <= Entries; ++i) {
       char word[16];
@@ -40,13 +40,13 @@ struct Dictionary {
     for (int file = HolNed; file <= AngAbc; ++file)
       Write(DataFiles::FileName(file), files[static_cast<std::size_t>(file - 1)]);
   }
-  ~Dictionary() { std::filesystem::remove_all(dir); }
   void Write(std::string_view name, const std::string& bytes) {
     FILE* f = std::fopen((dir + "/" + std::string(name)).c_str(), "wb");
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   }
-  std::string dir;
+  testing::TempDir folder;
+  const std::string dir = folder.path();
 };
 
 Dictionary& Shared() {
@@ -54,19 +54,11 @@ Dictionary& Shared() {
   return dictionary;
 }
 
-struct Program {
-  Program() : console(backend), hooks(console), files(hooks, Shared().dir), session(console, files) {
-    console.SetTextMode();
-    console.HideKeyLine();
-    files.OpenDataFiles();
+struct Program : testing::SessionRig<BenchBackend> {
+  Program() : SessionRig(Shared().dir) {
     session.LanguageLetter = "s";
     session.LanguageNumber = 3;
   }
-  BenchBackend backend;
-  TextConsole console;
-  ConsoleHooks hooks;
-  DataFiles files;
-  Session session;
 };
 
 void BM_BarePread(benchmark::State& state) {

@@ -18,8 +18,10 @@
 #include "console/text_console.h"
 #include "entry/entry.h"
 #include "session/session.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 #include "store/files.h"
+#include "support/session_rig.h"
+#include "support/temp_folder.h"
 
 namespace verbina {
 namespace {
@@ -51,7 +53,6 @@ class RecordingFileSystem : public FileSystem {
     }
     int Length(std::int64_t& length) override { return real_->Length(length); }
     int Truncate(std::int64_t length) override { return real_->Truncate(length); }
-    int Sync() override { return real_->Sync(); }
 
    private:
     RecordingFileSystem& owner_;
@@ -76,9 +77,6 @@ std::string Word(int i) {
 // A sorted dictionary, then one change that the rebuild has to sort in.
 struct Case {
   explicit Case(bool append) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "verbina-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) std::abort();
-    dir = pattern;
     std::vector<EntryWords> entries;
     for (int i = 1; i <= (append ? Entries - 1 : Entries); ++i)
       entries.push_back({Word(i), Word(i), Word(i), Word(i)});
@@ -111,7 +109,6 @@ struct Case {
       }
     }
   }
-  ~Case() { std::filesystem::remove_all(dir); }
   std::string Path(int file) const { return dir + "/" + std::string(DataFiles::FileName(file)); }
   void Restore() const {
     for (int file = HolNed; file <= AngAbc; ++file) {
@@ -127,23 +124,14 @@ struct Case {
     }
     return true;
   }
-  std::string dir;
+  testing::TempDir folder;
+  const std::string dir = folder.path();
   std::array<std::string, 8> pristine;
   std::array<std::string, 8> sorted;
 };
 
-struct Program {
-  Program(const Case& c, FileSystem& fs)
-      : console(backend), hooks(console), files(hooks, c.dir, fs), session(console, files) {
-    console.SetTextMode();
-    console.HideKeyLine();
-    files.OpenDataFiles();
-  }
-  BenchBackend backend;
-  TextConsole console;
-  ConsoleHooks hooks;
-  DataFiles files;
-  Session session;
+struct Program : testing::SessionRig<BenchBackend> {
+  Program(const Case& c, FileSystem& fs) : SessionRig(c.dir, fs) {}
 };
 
 void BM_Rebuild(benchmark::State& state) {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <memory>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 #include "session/session.h"
 #include "shell/shell.h"
 #include "support/dictionary.h"
@@ -16,18 +16,9 @@ using testing::Entry;
 using testing::ProgramRun;
 using testing::TempDir;
 
-// Slovak order: dom jablko macka pes slnko strom voda; English: apple cat dog house sun tree water.
-const std::vector<Entry> Seven = {
-    {"huis", "Haus", "dom", "house"},      {"boom", "Baum", "strom", "tree"},
-    {"kat", "Katze", "macka", "cat"},      {"hond", "Hund", "pes", "dog"},
-    {"appel", "Apfel", "jablko", "apple"}, {"water", "Wasser", "voda", "water"},
-    {"zon", "Sonne", "slnko", "sun"},
-};
+const std::vector<Entry>& Seven = testing::SevenEntries;
 
-std::string Trim(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
+using testing::Trim;
 
 class BrowseTest : public ::testing::Test {
  protected:

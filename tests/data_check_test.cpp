@@ -10,14 +10,15 @@
 #include <vector>
 
 #include "data_tool/commands.h"
-#include "store/dictionary_check.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 #include "support/dictionary.h"
+#include "support/problems.h"
 #include "support/source_tables.h"
 
 namespace verbina {
 namespace {
 
+using testing::Problems;
 using testing::ReadDataFiles;
 using testing::TempDir;
 using Files = std::array<std::string, DataFileCount>;
@@ -62,12 +63,6 @@ void SetRecord(std::string& bytes, int file, int n, const std::string& record) {
   bytes.replace(static_cast<std::size_t>(n - 1) * length, length, record);
 }
 
-std::vector<std::string> Problems(const std::string& folder) {
-  std::vector<std::string> texts;
-  for (const DictionaryProblem& problem : CheckDictionary(folder)) texts.push_back(DescribeProblem(problem));
-  return texts;
-}
-
 struct Damage {
   const char* what;
   std::function<void(Files&)> damage;
@@ -80,7 +75,7 @@ const std::vector<Damage>& Damages() {
       {"a short word file",
        [](Files& f) { Of(f, SloNed).resize(6 * 20); },
        {"slo.ned: holds 6 records, hol.ned 7"},
-       [](std::vector<EntryWords>& e) { e[6][2] = "\xC4"; }},
+       [](std::vector<EntryWords>& e) { e[6][2] = EmptyWordMark; }},
       {"a short index file",
        [](Files& f) { Of(f, AngAbc).resize(5 * 25 + 10); },
        {"ang.abc, record 6: cut off: the file ends 10 bytes into this record",
@@ -237,7 +232,7 @@ TEST(DataRepair, FillsShortWordFilesToTheLongest) {
             "hol.abc: rebuilt from hol.ned (7 of 7 records changed)\n"
             "the old files are kept in " +
                 dir.path() + ": hol.ned.bak hol.abc.bak\n");
-  EXPECT_EQ(Record(dir.Read("hol.ned"), HolNed, 7), WordFieldBytes("\xC4"));
+  EXPECT_EQ(Record(dir.Read("hol.ned"), HolNed, 7), WordFieldBytes(EmptyWordMark));
 }
 
 TEST(DataRepair, RefusesMoreEntriesThanAnIndexNumbers) {

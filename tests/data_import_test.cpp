@@ -8,16 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437.h"
 #include "console/scripted_backend.h"
 #include "console/text_console.h"
+#include "cp437/cp437.h"
 #include "data_tool/commands.h"
 #include "data_tool/sources.h"
 #include "entry/entry.h"
 #include "session/session.h"
-#include "store/dictionary_check.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 #include "support/dictionary.h"
+#include "support/problems.h"
+#include "support/session_rig.h"
 #include "support/source_tables.h"
 
 namespace verbina {
@@ -25,6 +26,7 @@ namespace {
 
 using data::ExitOk;
 using data::ExitProblems;
+using testing::Problems;
 using testing::ReadDataFiles;
 using testing::SmallSources;
 using testing::SourceLines;
@@ -46,12 +48,6 @@ std::vector<std::string> Lines(const std::string& text) {
   std::istringstream in(text);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
-}
-
-std::vector<std::string> Problems(const std::string& folder) {
-  std::vector<std::string> texts;
-  for (const DictionaryProblem& problem : CheckDictionary(folder)) texts.push_back(DescribeProblem(problem));
-  return texts;
 }
 
 TEST(DataImport, ImportExportImportGivesIdenticalFiles) {
@@ -155,16 +151,9 @@ TEST(DataImport, IndexesAreSortedAsTheProgramsRebuildSortsThem) {
                                    static_cast<long>(n + 1));
     folder.Write(std::string(LayoutOf(IndexFile(l)).name), unsorted);
   }
-  ScriptedBackend backend;
-  TextConsole console(backend);
-  console.SetTextMode();
-  console.HideKeyLine();
-  ConsoleHooks hooks(console);
-  DataFiles files(hooks, folder.path());
-  files.OpenDataFiles();
-  Session session(console, files);
-  RebuildIndexes(session);
-  files.CloseDataFiles();
+  testing::SessionRig<> rig(folder.path());
+  RebuildIndexes(rig.session);
+  rig.files.CloseDataFiles();
   EXPECT_EQ(ReadDataFiles(folder.path()), imported);
 }
 
@@ -272,7 +261,7 @@ TEST(DataImport, FixStoresTheMendedWords) {
   const auto files = ReadDataFiles(folder.path());
   EXPECT_EQ(files[HolNed - 1],
             WordFieldBytes("Donaudampfschifffahr") + WordFieldBytes("kat") + WordFieldBytes("'s avonds"));
-  EXPECT_EQ(files[AngNed - 1], WordFieldBytes("Danube steam shippin") + WordFieldBytes("\xC4") +
+  EXPECT_EQ(files[AngNed - 1], WordFieldBytes("Danube steam shippin") + WordFieldBytes(EmptyWordMark) +
                                    WordFieldBytes("in the evening"));
 }
 

@@ -8,7 +8,7 @@
 
 #include "data_tool/commands.h"
 #include "data_tool/lookup.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 #include "support/dictionary.h"
 
 namespace verbina {
@@ -109,7 +109,7 @@ TEST(DataLookup, FormsOfAStoredWord) {
   EXPECT_EQ(data::LookupForms(WordFieldBytes("Stra\xE1"
                                              "e")),
             std::vector<std::string>{"strasse"});
-  EXPECT_EQ(data::LookupForms(WordFieldBytes("\xC4")), std::vector<std::string>{"\xE2\x94\x80"});  // ─
+  EXPECT_EQ(data::LookupForms(WordFieldBytes(EmptyWordMark)), std::vector<std::string>{"\xE2\x94\x80"});  // ─
 }
 
 class DataLookupCommand : public ::testing::Test {

@@ -13,10 +13,12 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "support/faulty_files.h"
+#include "support/temp_folder.h"
 
 namespace verbina {
 namespace {
@@ -32,10 +34,12 @@ class FakeHooks : public StepHooks {
   void Step() override { ++steps; }
   [[noreturn]] void Fail(int code, const std::string& detail) override {
     lastDetail = detail;
+    if (onFail) onFail();
     throw Failed{code};
   }
   int steps = 0;
-  std::string lastDetail;  // what the last failure named
+  std::string lastDetail;        // what the last failure named
+  std::function<void()> onFail;  // runs when the failure is reported
 };
 
 // The failure code an action ends with, or 0 when it succeeds.
@@ -52,29 +56,12 @@ std::string Zeros(std::size_t count) { return std::string(count, '\0'); }
 
 class DataFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/verbina_files_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
+  std::string PathOf(const std::string& name) const { return temp_.File(name); }
+  void WriteBytes(const std::string& name, const std::string& bytes) const { temp_.Write(name, bytes); }
+  std::string ReadBytes(const std::string& name) const { return temp_.Read(name); }
 
-  std::string PathOf(const std::string& name) const { return dir_ + "/" + name; }
-
-  void WriteBytes(const std::string& name, const std::string& bytes) const {
-    std::ofstream out(PathOf(name), std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  }
-
-  std::string ReadBytes(const std::string& name) const {
-    std::ifstream in(PathOf(name), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  }
-
-  std::string dir_;
+  testing::TempDir temp_;
+  std::string dir_ = temp_.path();
   FakeHooks hooks_;
 };
 
@@ -94,7 +81,7 @@ TEST_F(DataFilesTest, OpenCreatesMissingFilesEmpty) {
     ASSERT_TRUE(fs::exists(PathOf(AllNames[static_cast<std::size_t>(file - 1)])));
     EXPECT_EQ(fs::file_size(PathOf(AllNames[static_cast<std::size_t>(file - 1)])), 0u);
   }
-  EXPECT_EQ(files.RecordCount, 0.0);
+  EXPECT_EQ(files.RecordCount(), 0.0);
   EXPECT_EQ(files.VerbCount, (std::array<long, 3>{0, 0, 0}));
   EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator())),
             AllNames.size());
@@ -108,7 +95,7 @@ TEST_F(DataFilesTest, CountsRecordsAndWholeVerbRecords) {
   WriteBytes("slo.ned", std::string(2000, 'y'));  // only hol.ned counts the entries
   DataFiles files(hooks_, dir_);
   files.OpenDataFiles();
-  EXPECT_DOUBLE_EQ(files.RecordCount, 10.25);
+  EXPECT_DOUBLE_EQ(files.RecordCount(), 10.25);
   EXPECT_EQ(files.VerbCountOf(HolGrm), 833);
   EXPECT_EQ(files.VerbCountOf(NemGrm), 2);
   EXPECT_EQ(files.VerbCountOf(AngGrm), 3);
@@ -142,7 +129,7 @@ TEST_F(DataFilesTest, OpenFailureLeavesEarlierFilesOpenAndCountsUnset) {
       EXPECT_FALSE(fs::exists(PathOf(AllNames[static_cast<std::size_t>(file - 1)])));
     }
   }
-  EXPECT_EQ(files.RecordCount, 0.0);
+  EXPECT_EQ(files.RecordCount(), 0.0);
 }
 
 TEST_F(DataFilesTest, ReadOnlyFileIsAccessDenied) {
@@ -247,14 +234,14 @@ TEST_F(DataFilesTest, BytesPastTheEndReadAsZero) {
   WriteBytes("hol.abc", "first               00001second              00002");
   DataFiles files(hooks_, dir_);
   files.OpenDataFiles();
-  ASSERT_EQ(files.RecordCount, 2.0);
+  ASSERT_EQ(files.RecordCount(), 2.0);
 
   files.ReadRecord(HolAbc, 1);
   EXPECT_EQ(files.Field(HolAbc, 1), "first               ");
-  files.ReadRecord(HolAbc, files.RecordCount + 1);
+  files.ReadRecord(HolAbc, files.RecordCount() + 1);
   EXPECT_EQ(files.Field(HolAbc, 1), Zeros(20));
   EXPECT_EQ(files.Field(HolAbc, 2), Zeros(5));
-  EXPECT_EQ(DataFiles::NumberFieldValue(files.Field(HolAbc, 2)), 0);
+  EXPECT_EQ(NumberFieldValue(files.Field(HolAbc, 2)), 0);
 
   files.ReadRecord(HolAbc, 2);
   files.ReadRecord(HolAbc, 1000);
@@ -324,7 +311,7 @@ TEST_F(DataFilesTest, NumberFieldRoundTrip) {
     DataFiles files(hooks_, dir_);
     files.OpenDataFiles();
     files.SetField(SloAbc, 1, "dom");
-    files.SetField(SloAbc, 2, DataFiles::NumberFieldText(12));
+    files.SetField(SloAbc, 2, NumberFieldText(12));
     EXPECT_EQ(files.Field(SloAbc, 2), " 12  ");
     files.WriteRecord(SloAbc, 1);
   }
@@ -332,7 +319,7 @@ TEST_F(DataFilesTest, NumberFieldRoundTrip) {
   DataFiles files(hooks_, dir_);
   files.OpenDataFiles();
   files.ReadRecord(SloAbc, 1);
-  EXPECT_EQ(DataFiles::NumberFieldValue(files.Field(SloAbc, 2)), 12);
+  EXPECT_EQ(NumberFieldValue(files.Field(SloAbc, 2)), 12);
 }
 
 TEST(DataFilesNumbers, NumberFieldValue) {
@@ -359,11 +346,11 @@ TEST(DataFilesNumbers, NumberFieldValue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(DataFiles::NumberFieldValue(c.text), c.value);
+    EXPECT_EQ(NumberFieldValue(c.text), c.value);
   }
-  EXPECT_EQ(DataFiles::NumberFieldText(12), " 12");
-  EXPECT_EQ(DataFiles::NumberFieldText(0), " 0");
-  EXPECT_EQ(DataFiles::NumberFieldText(9999), " 9999");
+  EXPECT_EQ(NumberFieldText(12), " 12");
+  EXPECT_EQ(NumberFieldText(0), " 0");
+  EXPECT_EQ(NumberFieldText(9999), " 9999");
 }
 
 TEST_F(DataFilesTest, RecordNumbersRoundHalvesUp) {
@@ -464,7 +451,7 @@ TEST_F(DataFilesTest, WritePastTheEndExtendsAndReadsBack) {
     DataFiles files(hooks_, dir_);
     files.OpenDataFiles();
     files.SetField(SloAbc, 1, "stol");
-    files.SetField(SloAbc, 2, DataFiles::NumberFieldText(7));
+    files.SetField(SloAbc, 2, NumberFieldText(7));
     files.SetField(SloNed, 1, "other buffer");
     files.WriteRecord(SloAbc, 5);
     files.WriteRecord(SloAbc, 6);  // the buffer keeps its contents
@@ -480,7 +467,7 @@ TEST_F(DataFilesTest, WritePastTheEndExtendsAndReadsBack) {
     SCOPED_TRACE(n);
     files.ReadRecord(SloAbc, n);
     EXPECT_EQ(files.Field(SloAbc, 1), "stol                ");
-    EXPECT_EQ(DataFiles::NumberFieldValue(files.Field(SloAbc, 2)), 7);
+    EXPECT_EQ(NumberFieldValue(files.Field(SloAbc, 2)), 7);
   }
   files.ReadRecord(SloAbc, 1);
   EXPECT_EQ(files.Field(SloAbc, 1), Zeros(20));
@@ -528,6 +515,100 @@ TEST_F(DataFilesTest, IndexRecordWithoutARecordNumberIsNamed) {
     EXPECT_EQ(hooks_.lastDetail,
               "slo.abc, record " + std::to_string(static_cast<int>(c.position)) + ": no record number");
   }
+}
+
+}  // namespace
+}  // namespace verbina
+
+namespace verbina {
+namespace {
+
+// A change puts back what it keeps unless it is committed: when it ends, when a record access
+// fails (before the failure is reported) and when the files are closed.
+TEST_F(DataFilesTest, ChangeIsTakenBackUnlessCommitted) {
+  const std::string word = std::string(20, 'a') + std::string(20, 'b') + std::string(20, 'c');
+  struct Case {
+    const char* what;
+    std::function<void(DataFiles&, testing::FaultyFileSystem&)> end;  // ends the open change
+  };
+  const std::vector<Case> cases = {
+      {"ends without commit", [](DataFiles&, testing::FaultyFileSystem&) {}},
+      {"a write fails",
+       [](DataFiles& files, testing::FaultyFileSystem& faulty) {
+         faulty.FailWrite(1);
+         EXPECT_EQ(CodeOf([&] { files.WriteRecord(HolNed, 1); }), FileSystemFailure);
+       }},
+      {"the files are closed", [](DataFiles& files, testing::FaultyFileSystem&) { files.CloseDataFiles(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes("hol.ned", word);
+    testing::FaultyFileSystem faulty;
+    DataFiles files(hooks_, dir_, faulty);
+    files.OpenDataFiles();
+    std::string reported;
+    hooks_.onFail = [&] { reported = ReadBytes("hol.ned"); };
+    {
+      DataFiles::Change change(files);
+      change.KeepLength(HolNed);
+      change.KeepRecord(HolNed, 2, word.substr(20, 20));
+      files.SetField(HolNed, 1, "changed");
+      files.WriteRecord(HolNed, 2);
+      files.WriteRecord(HolNed, 4);  // appended past a gap
+      c.end(files, faulty);
+    }
+    EXPECT_EQ(ReadBytes("hol.ned"), word);
+    if (!reported.empty()) {
+      EXPECT_EQ(reported, word);  // already whole when the failure was shown
+    }
+    EXPECT_EQ(files.RecordCount(), 3.0);
+    hooks_.onFail = nullptr;
+  }
+}
+
+TEST_F(DataFilesTest, CommittedChangeStandsAndRaisesTheRecordCount) {
+  WriteBytes("hol.ned", std::string(40, 'a'));
+  DataFiles files(hooks_, dir_);
+  files.OpenDataFiles();
+  {
+    DataFiles::Change change(files);
+    change.KeepLength(HolNed);
+    files.SetField(HolNed, 1, "new");
+    files.WriteRecord(HolNed, 3);
+    change.Commit(3);
+  }
+  EXPECT_EQ(ReadBytes("hol.ned").size(), 60u);
+  EXPECT_EQ(files.RecordCount(), 3.0);
+  {
+    DataFiles::Change change(files);
+    change.Commit(1);  // a smaller count leaves it
+  }
+  EXPECT_EQ(files.RecordCount(), 3.0);
+  DataFiles::Change change(files);
+  change.Commit();
+  EXPECT_THROW(change.Commit(), std::logic_error);
+  EXPECT_THROW(change.KeepLength(HolNed), std::logic_error);
+}
+
+// Misuse is refused at once, before anything is written: a second change while one is open, and
+// a kept record that is no whole record of its file (an empty one once meant "cut the file").
+TEST_F(DataFilesTest, ChangeRefusesNestingAndRecordsOfTheWrongLength) {
+  const std::string word = std::string(60, 'a');
+  WriteBytes("hol.ned", word);
+  DataFiles files(hooks_, dir_);
+  files.OpenDataFiles();
+  {
+    DataFiles::Change change(files);
+    EXPECT_THROW(DataFiles::Change nested(files), std::logic_error);
+    EXPECT_THROW(change.KeepRecord(HolNed, 2, ""), std::logic_error);
+    EXPECT_THROW(change.KeepRecord(HolNed, 2, std::string(25, 'a')), std::logic_error);
+    change.KeepRecord(HolNed, 2, word.substr(20, 20));
+    files.SetField(HolNed, 1, "b");
+    files.WriteRecord(HolNed, 2);
+  }
+  EXPECT_EQ(ReadBytes("hol.ned"), word);
+  DataFiles::Change again(files);  // the first one is over
+  again.Commit();
 }
 
 }  // namespace

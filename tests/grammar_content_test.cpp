@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 #include "grammar/content.h"
 
 namespace verbina {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 #include "store/formats.h"
 #include "support/dictionary.h"
 
@@ -22,16 +22,12 @@ using VerbRecords = std::vector<std::vector<std::string>>;
 
 // The bytes of a verb file: each field cut or padded with blanks to its width.
 inline std::string VerbFileBytes(int file, const VerbRecords& verbs) {
-  const FileLayout& layout = LayoutOf(file);
   std::string bytes;
-  for (const std::vector<std::string>& verb : verbs)
-    for (int field = 0; field < layout.fieldCount; ++field) {
-      std::string text = field < static_cast<int>(verb.size())
-                             ? Cp437Text(verb[static_cast<std::size_t>(field)])
-                             : std::string();
-      text.resize(static_cast<std::size_t>(layout.widths[static_cast<std::size_t>(field)]), ' ');
-      bytes += text;
-    }
+  for (const std::vector<std::string>& verb : verbs) {
+    std::vector<std::string> fields;
+    for (const std::string& form : verb) fields.push_back(Cp437Text(form));
+    bytes += RecordBytes(file, fields);
+  }
   return bytes;
 }
 
@@ -49,20 +45,6 @@ inline const VerbRecords EnglishVerbs = {
     {"begin", "began", "begun"}, {"drink", "drank", "drunk"},   {"go", "went", "gone"},
     {"see", "saw", "seen"},      {"write", "wrote", "written"},
 };
-
-// Slovak order: dom jablko macka pes slnko strom voda; German: Apfel Baum Haus Hund Katze Sonne
-// Wasser.
-inline const std::vector<Entry> SevenEntries = {
-    {"huis", "Haus", "dom", "house"},      {"boom", "Baum", "strom", "tree"},
-    {"kat", "Katze", "macka", "cat"},      {"hond", "Hund", "pes", "dog"},
-    {"appel", "Apfel", "jablko", "apple"}, {"water", "Wasser", "voda", "water"},
-    {"zon", "Sonne", "slnko", "sun"},
-};
-
-inline std::string TrimRight(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
 
 class GrammarTest : public ::testing::Test {
  protected:
@@ -95,7 +77,7 @@ class GrammarTest : public ::testing::Test {
     return run->Row(row, first, last);
   }
   std::string Trimmed(int row, int first = 1, int last = Screen::Cols) const {
-    return TrimRight(Row(row, first, last));
+    return Trim(Row(row, first, last));
   }
   // The infinitives of list rows 7 to 11, "-" for a row without a verb: "- - fahren geben laufen".
   std::string Infinitives() const {
@@ -115,7 +97,7 @@ class GrammarTest : public ::testing::Test {
     for (int col = 1; col <= Screen::Cols; ++col)
       if (screen().at(8, col).fg == 3 && screen().at(8, col).bg == 5) text += Row(8, col, col);
     while (!text.empty() && text.front() == ' ') text.erase(0, 1);
-    return TrimRight(text);
+    return Trim(text);
   }
   std::string Text() const { return run->Text(); }
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 #include "grammar_fixture.h"
 #include "support/screen_spans.h"
 

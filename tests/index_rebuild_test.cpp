@@ -4,12 +4,13 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 #include "entry/entry.h"
-#include "store/dictionary_check.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 #include "support/dictionary.h"
 #include "support/faulty_files.h"
+#include "support/problems.h"
+#include "support/session_rig.h"
 
 namespace verbina {
 namespace {
@@ -17,19 +18,13 @@ namespace {
 using testing::TempDir;
 
 // The rebuild alone on a console, over counted files.
-struct RebuildBench {
-  explicit RebuildBench(const TempDir& dir)
-      : console(backend), hooks(console), files(hooks, dir.path(), counted), s(console, files) {
-    console.SetTextMode();
-    console.HideKeyLine();
-    files.OpenDataFiles();
-  }
-  ScriptedBackend backend;
-  TextConsole console;
-  ConsoleHooks hooks;
+// The file system comes first: it outlives the files opened on it.
+struct CountedFiles {
   testing::FaultyFileSystem counted;
-  DataFiles files;
-  Session s;
+};
+struct RebuildBench : CountedFiles, testing::SessionRig<> {
+  explicit RebuildBench(const TempDir& dir) : SessionRig(dir.path(), counted), s(session) {}
+  Session& s;
 };
 
 // Word files of these words (the same word in all four languages, UTF-8) and index files that
@@ -94,7 +89,7 @@ TEST(IndexRebuild, SortsEveryIndexAsAStableSortWould) {
     for (const char* name : {"hol.abc", "nem.abc", "slo.abc", "ang.abc"})
       EXPECT_EQ(dir.Read(name), StableSorted(before));
     std::string problems;
-    for (const DictionaryProblem& p : CheckDictionary(dir.path())) problems += DescribeProblem(p) + "\n";
+    for (const std::string& problem : testing::Problems(dir.path())) problems += problem + "\n";
     EXPECT_EQ(problems, "");
   }
 }

@@ -7,12 +7,14 @@
 #include <string>
 
 #include "data_tool/commands.h"
-#include "store/dictionary_check.h"
 #include "support/dictionary.h"
+#include "support/problems.h"
 #include "support/source_tables.h"
 
 namespace verbina {
 namespace {
+
+using testing::Problems;
 
 const std::string Sources = VERBINA_SOURCE_DIR "/data";
 
@@ -22,12 +24,6 @@ long Rows(const std::string& table) {
   for (std::string line; std::getline(in, line);)
     if (!line.empty() && line != "\r") ++rows;
   return rows;
-}
-
-std::vector<std::string> Problems(const std::string& folder) {
-  std::vector<std::string> texts;
-  for (const DictionaryProblem& problem : CheckDictionary(folder)) texts.push_back(DescribeProblem(problem));
-  return texts;
 }
 
 TEST(ShippedData, PassesCheckAndMeetsTheCounts) {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 #include "support/dictionary.h"
 #include "support/screen_spans.h"
 

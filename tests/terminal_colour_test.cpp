@@ -2,9 +2,9 @@
 
 #include <cstdint>
 
-#include "console/cp437.h"
 #include "console/terminal/colour_map.h"
 #include "console/terminal/glyph_fallback.h"
+#include "cp437/cp437.h"
 
 namespace verbina {
 namespace {

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 #include "entry/entry.h"
-#include "store/dictionary_check.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 #include "support/dictionary.h"
 #include "support/faulty_files.h"
+#include "support/problems.h"
+#include "support/session_rig.h"
 
 namespace verbina {
 namespace {
@@ -28,10 +29,7 @@ const std::vector<Entry> Three = {
     {"appel", "Apfel", "jablko", "apple"},
 };
 
-std::string Trim(std::string text) {
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
-}
+using testing::Trim;
 
 class WordEntryTest : public ::testing::Test {
  protected:
@@ -59,7 +57,7 @@ class WordEntryTest : public ::testing::Test {
   }
   std::string Problems() const {
     std::string text;
-    for (const DictionaryProblem& p : CheckDictionary(dir.path())) text += DescribeProblem(p) + "\n";
+    for (const std::string& problem : testing::Problems(dir.path())) text += problem + "\n";
     return text;
   }
   bool Waited(const std::string& row23) const {
@@ -115,7 +113,7 @@ TEST_F(WordEntryTest, NewEntryWithEmptyLinesLongWordsAndOverwriteWithEmptyLines)
   // Four empty lines: "─" in every language, in all eight files.
   Run([](ScriptedBackend& b) { b.Type("pn\r\r\r\rx"); });
   EXPECT_EQ(Record(4), "─|─|─|─");
-  EXPECT_EQ(run->files.RecordCount, 4);
+  EXPECT_EQ(run->files.RecordCount(), 4);
   EXPECT_EQ(Problems(), "");
   EXPECT_NE(dir.Read("slo.abc").find(Cp437Text("─") + std::string(19, ' ') + " 4   "), std::string::npos);
 
@@ -231,26 +229,33 @@ struct Failed {
 };
 
 // Word entry alone on a console whose failure handler throws, over files whose Nth write fails.
-struct EntryBench {
+struct EntryBench : testing::SessionRig<> {
   EntryBench(const TempDir& dir, FileSystem& fileSystem)
-      : console(backend), hooks(console), files(hooks, dir.path(), fileSystem), s(console, files) {
-    console.SetTextMode();
-    console.HideKeyLine();
-    console.SetFailureHandler([](int code, const std::string& detail) { throw Failed{code, detail}; });
-    files.OpenDataFiles();
+      : SessionRig(dir.path(), fileSystem,
+                   [](int code, const std::string& detail) {
+                     throw Failed{code, detail};
+                   }),
+        s(session) {
     s.LanguageLetter = "s";
     s.LanguageNumber = 3;
     s.RowRecords[2] = 2;  // the current entry, for an overwrite
   }
-  ScriptedBackend backend;
-  TextConsole console;
-  ConsoleHooks hooks;
-  DataFiles files;
-  Session s;
+  Session& s;
 };
 
-// Every write of an entry and its sort made to fail in turn: the dictionary stays whole.
-TEST_F(WordEntryTest, AFailedWriteAtAnyPointLeavesTheDictionaryWhole) {
+// Every write of an entry and its sort made to fail in turn, storing nothing or part of its
+// bytes: the dictionary stays whole.
+class WordEntryFaultTest : public WordEntryTest, public ::testing::WithParamInterface<testing::WriteFault> {};
+
+INSTANTIATE_TEST_SUITE_P(Faults, WordEntryFaultTest,
+                         ::testing::Values(testing::WriteFault::NothingStored,
+                                           testing::WriteFault::PartStored),
+                         [](const ::testing::TestParamInfo<testing::WriteFault>& info) {
+                           return info.param == testing::WriteFault::PartStored ? "PartStored"
+                                                                                : "NothingStored";
+                         });
+
+TEST_P(WordEntryFaultTest, AFailedWriteAtAnyPointLeavesTheDictionaryWhole) {
   const std::vector<Entry> two = {{"kat", "Katze", "macka", "cat"}, {"zon", "Sonne", "slnko", "sun"}};
   struct Case {
     std::string keys;
@@ -275,7 +280,7 @@ TEST_F(WordEntryTest, AFailedWriteAtAnyPointLeavesTheDictionaryWhole) {
       SCOPED_TRACE(c.keys + ", write " + std::to_string(n));
       testing::WriteDictionary(dir, two);
       testing::FaultyFileSystem faulty;
-      faulty.FailWrite(n);
+      faulty.FailWrite(n, ENOSPC, GetParam());
       {
         EntryBench bench(dir, faulty);
         bench.backend.Type(c.keys);
@@ -290,8 +295,8 @@ TEST_F(WordEntryTest, AFailedWriteAtAnyPointLeavesTheDictionaryWhole) {
       // Equal counts, every index a permutation with the right words; only the order may be left
       // unfinished by a sort that was broken off.
       std::string problems;
-      for (const DictionaryProblem& p : CheckDictionary(dir.path()))
-        if (p.what.rfind("out of order", 0) != 0) problems += DescribeProblem(p) + "\n";
+      for (const std::string& problem : testing::Problems(dir.path()))
+        if (problem.find(": out of order: ") == std::string::npos) problems += problem + "\n";
       EXPECT_EQ(problems, "");
       const std::size_t length = dir.Read("hol.ned").size();
       if (!overwrite) {

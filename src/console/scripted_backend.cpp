@@ -46,7 +46,6 @@ ScriptedBackend& ScriptedBackend::PressAfterSteps(Key key, int steps) {
 }
 
 void ScriptedBackend::Poll(const Screen&, std::vector<Key>& out) {
-  ++polls_;
   ++clock_;
   if (!timed_.empty() && --timed_.front().steps <= 0) {
     out.push_back(timed_.front().key);

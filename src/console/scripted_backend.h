@@ -32,8 +32,6 @@ class ScriptedBackend : public Backend {
   void Wait(const Screen& screen, std::int64_t deadlineMicros, std::vector<Key>& out) override;
   std::int64_t NowMicros() override { return clock_; }
 
-  bool ScriptDone() const { return bursts_.empty() && timed_.empty(); }
-  long long Polls() const { return polls_; }
   long long Waits() const { return waits_; }
 
   static Key CharKey(char c);
@@ -49,7 +47,6 @@ class ScriptedBackend : public Backend {
   std::deque<std::vector<Key>> bursts_;
   std::deque<TimedKey> timed_;
   std::int64_t clock_ = 1'000'000;
-  long long polls_ = 0;
   long long waits_ = 0;
 };
 

@@ -97,8 +97,6 @@ class TextConsole {
   int CursorRow() const { return screen_.cursorRow; }
   int CursorCol() const { return screen_.cursorCol; }
   int Foreground() const { return fg_; }
-  int Background() const { return bg_; }
-  bool KeyLineHidden() const { return keyLineHidden_; }
 
  private:
   struct Hotkey {

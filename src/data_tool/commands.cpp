@@ -8,12 +8,12 @@
 #include <cstring>
 #include <filesystem>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 #include "data_tool/lookup.h"
 #include "data_tool/sources.h"
 #include "data_tool/text.h"
+#include "store/dictionary_build.h"
 #include "store/dictionary_check.h"
-#include "store/dictionary_image.h"
 
 #ifndef VERBINA_DATA_FROM_BIN
 #define VERBINA_DATA_FROM_BIN "../share/verbina"
@@ -25,8 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const std::string NoWordMark = "\xc4";
-
 std::string Name(int file) { return std::string(LayoutOf(file).name); }
 
 std::string Counted(std::size_t n, const std::string& one, const std::string& many) {
@@ -36,10 +34,6 @@ std::string Counted(std::size_t n, const std::string& one, const std::string& ma
 std::string VerbCounts(std::size_t nl, std::size_t de, std::size_t en) {
   return std::to_string(nl) + " Dutch, " + std::to_string(de) + " German and " + std::to_string(en) +
          " English verbs";
-}
-
-long WholeRecords(const std::string& bytes, int file) {
-  return static_cast<long>(bytes.size() / static_cast<std::size_t>(LayoutOf(file).recordLength));
 }
 
 // The order in which import renames its files into place: should it be stopped on the way, the
@@ -112,8 +106,10 @@ int Import(const std::string& folder, const std::string& sources, bool fix, std:
 }
 
 int Export(const std::string& folder, const std::string& target, std::ostream& out, std::ostream& err) {
-  const FolderFiles files = ReadFolder(folder);
-  if (std::none_of(files.present.begin(), files.present.end(), [](bool present) { return present; })) {
+  const FolderImage files = ReadFolder(folder);
+  bool any = false;
+  for (int file = 1; file <= DataFileCount; ++file) any = any || files.Present(file);
+  if (!any) {
     err << "verbina-data export: " << folder << " holds no data files\n";
     return ExitProblems;
   }
@@ -131,7 +127,8 @@ int Export(const std::string& folder, const std::string& target, std::ostream& o
 
 int Check(const std::string& folder, bool json, std::ostream& out, std::ostream&) {
   RequireFolder(folder);
-  const std::vector<DictionaryProblem> problems = CheckDictionary(folder);
+  const FolderImage files = ReadFolderImage(folder);
+  const std::vector<DictionaryProblem> problems = CheckDictionary(files);
   for (const DictionaryProblem& problem : problems) {
     if (json) {
       out << "{\"file\":" << JsonString(problem.file)
@@ -146,20 +143,27 @@ int Check(const std::string& folder, bool json, std::ostream& out, std::ostream&
     return ExitProblems;
   }
   if (!json) {
-    const FolderFiles files = ReadFolder(folder);
-    out << "ok: "
-        << Counted(static_cast<std::size_t>(WholeRecords(files[HolNed], HolNed)), "entry", "entries") << ", "
-        << VerbCounts(WholeRecords(files[HolGrm], HolGrm), WholeRecords(files[NemGrm], NemGrm),
-                      WholeRecords(files[AngGrm], AngGrm))
+    out << "ok: " << Counted(static_cast<std::size_t>(files.WholeRecords(HolNed)), "entry", "entries") << ", "
+        << VerbCounts(files.WholeRecords(HolGrm), files.WholeRecords(NemGrm), files.WholeRecords(AngGrm))
         << " in " << folder << '\n';
   }
   return ExitOk;
 }
 
-RepairPlan PlanRepair(const FolderFiles& files) {
+namespace {
+
+// What repair changes in a folder: the new bytes of each file that changes, and one line on each
+// change.
+struct RepairPlan {
+  std::array<std::optional<std::string>, DataFileCount> replace;
+  std::vector<std::string> changes;
+};
+
+// ToolError when there are more entries than an index can number.
+RepairPlan PlanRepair(const FolderImage& files) {
   RepairPlan plan;
   long count = 0;
-  for (int l = 1; l <= 4; ++l) count = std::max(count, WholeRecords(files[WordFile(l)], WordFile(l)));
+  for (int l = 1; l <= 4; ++l) count = std::max(count, files.WholeRecords(WordFile(l)));
   if (count > MaxRecordNumber)
     throw ToolError("the word files hold " + std::to_string(count) + " entries, more than the " +
                     std::to_string(MaxRecordNumber) + " that an index can number");
@@ -168,19 +172,19 @@ RepairPlan PlanRepair(const FolderFiles& files) {
   for (int l = 1; l <= 4; ++l) {
     const int file = WordFile(l);
     const std::string& old = files[file];
-    const long whole = WholeRecords(old, file);
+    const long whole = files.WholeRecords(file);
     std::string bytes = old.substr(0, static_cast<std::size_t>(whole) * WordWidth);
     if (!files.Present(file)) plan.changes.push_back(Name(file) + ": missing, created");
     if (old.size() % WordWidth != 0)
       plan.changes.push_back(Name(file) + ": the cut-off record " + std::to_string(whole + 1) + " (" +
                              std::to_string(old.size() % WordWidth) + " bytes) dropped");
     if (whole < count) {
-      for (long n = whole; n < count; ++n) bytes += WordFieldBytes(NoWordMark);
+      for (long n = whole; n < count; ++n) bytes += WordFieldBytes(EmptyWordMark);
       plan.changes.push_back(Name(file) + ": " +
                              (whole + 1 == count
                                   ? "record " + std::to_string(count)
                                   : "records " + std::to_string(whole + 1) + " to " + std::to_string(count)) +
-                             " missing, filled with \"" + Utf8Text(NoWordMark) + "\"");
+                             " missing, filled with \"" + Utf8Text(EmptyWordMark) + "\"");
     }
     for (long n = 0; n < count; ++n)
       entries[static_cast<std::size_t>(n)][static_cast<std::size_t>(l - 1)] =
@@ -221,8 +225,10 @@ RepairPlan PlanRepair(const FolderFiles& files) {
   return plan;
 }
 
+}  // namespace
+
 int Repair(const std::string& folder, std::ostream& out, std::ostream& err) {
-  const FolderFiles files = ReadFolder(folder);
+  const FolderImage files = ReadFolder(folder);
   const RepairPlan plan = PlanRepair(files);
   if (plan.changes.empty()) {
     out << "nothing to repair in " << folder << '\n';
@@ -246,7 +252,7 @@ int Repair(const std::string& folder, std::ostream& out, std::ostream& err) {
       out << '\n';
     }
   }
-  const std::vector<DictionaryProblem> left = CheckDictionary(folder);
+  const std::vector<DictionaryProblem> left = CheckDictionary(ReadFolderImage(folder));
   for (const DictionaryProblem& problem : left) err << Utf8Text(DescribeProblem(problem)) << '\n';
   if (!left.empty()) {
     err << "verbina-data repair: " << Counted(left.size(), "problem", "problems") << " left in " << folder
@@ -259,27 +265,27 @@ int Repair(const std::string& folder, std::ostream& out, std::ostream& err) {
 int Lookup(const std::string& folder, const std::string& word, int language, bool json, std::ostream& out,
            std::ostream& err) {
   RequireFolder(folder);
-  std::array<std::string, 4> words;
+  const FolderImage files = ReadFolderImage(folder);
   for (int l = 1; l <= 4; ++l) {
-    const std::string path = PathIn(folder, LayoutOf(WordFile(l)).name);
-    const int error = TryReadFile(path, words[static_cast<std::size_t>(l - 1)]);
-    if (error != 0 && error != ENOENT) throw ToolError(path + ": " + std::strerror(error));
+    const int file = WordFile(l);
+    if (!files.Present(file) && !files.Missing(file))
+      throw ToolError(files.Path(file) + ": " + std::strerror(files.Error(file)));
   }
+  auto words = [&files](int l) -> const std::string& { return files[WordFile(l)]; };
   const std::string key = LookupKey(word);
   if (key.empty()) {
     err << "verbina-data lookup: \"" << word << "\" holds nothing to look up\n";
     return ExitUsage;
   }
-  const long count = static_cast<long>(words[0].size() / WordWidth);
   const std::vector<LookupHit> hits =
-      FindEntries({words[0], words[1], words[2], words[3]}, count, key, language);
+      FindEntries({words(1), words(2), words(3), words(4)}, files.WholeRecords(HolNed), key, language);
   if (hits.empty()) {
     err << "verbina-data lookup: nothing found for \"" << word << "\"\n";
     return ExitProblems;
   }
 
   auto cell = [&words](const LookupHit& hit, int l) {
-    const std::string& bytes = words[static_cast<std::size_t>(l - 1)];
+    const std::string& bytes = words(l);
     const std::size_t at = static_cast<std::size_t>(hit.record - 1) * WordWidth;
     return at < bytes.size() ? WithoutTrailingBlanks(std::string_view(bytes).substr(at, WordWidth))
                              : std::string_view();

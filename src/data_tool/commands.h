@@ -32,17 +32,9 @@ int Export(const std::string& folder, const std::string& target, std::ostream& o
 // line); changes nothing.
 int Check(const std::string& folder, bool json, std::ostream& out, std::ostream& err);
 
-// What repair changes in a folder: the new bytes of each file that changes, and one line on each
-// change.
-struct RepairPlan {
-  std::array<std::optional<std::string>, DataFileCount> replace;
-  std::vector<std::string> changes;
-};
 // The word files are the truth: a cut-off record at the end of a word or verb file is dropped, a
 // word file shorter than the longest is filled with "─", and the indexes are rebuilt from the
-// word files. ToolError when there are more entries than an index can number.
-RepairPlan PlanRepair(const FolderFiles& files);
-// Carries out the plan, keeping each file it changes as <name>.bak beside it.
+// word files. Each file it changes is kept as <name>.bak beside it.
 int Repair(const std::string& folder, std::ostream& out, std::ostream& err);
 
 // Prints the entries whose word in the language (1 to 4; 0: any) matches the word.

@@ -48,12 +48,6 @@ int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
 
 }  // namespace
 
-std::string PathIn(const std::string& folder, std::string_view name) {
-  if (folder.empty()) return std::string(name);
-  if (folder.back() == '/') return folder + std::string(name);
-  return folder + "/" + std::string(name);
-}
-
 void RequireFolder(const std::string& folder) {
   struct stat info;
   if (::stat(folder.c_str(), &info) != 0) throw ToolError(SystemError(folder, errno));
@@ -67,49 +61,32 @@ void MakeFolder(const std::string& folder) {
   RequireFolder(folder);
 }
 
-int TryReadFile(const std::string& path, std::string& bytes) {
-  bytes.clear();
-  Descriptor fd(OpenRetrying(path, O_RDONLY | O_NONBLOCK));
-  if (fd.Get() < 0) return errno;
-  struct stat info;
-  if (::fstat(fd.Get(), &info) != 0) return errno;
-  if (!S_ISREG(info.st_mode)) return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-  bytes.resize(static_cast<std::size_t>(info.st_size));
-  std::size_t got = 0;
-  for (;;) {
-    if (got == bytes.size()) bytes.resize(bytes.size() + 4096);  // grew since fstat
-    const ssize_t n = ::read(fd.Get(), bytes.data() + got, bytes.size() - got);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  bytes.resize(got);
-  return 0;
+namespace {
+
+// A file that cannot be read, as its ToolError says it.
+std::string Unreadable(const std::string& path, int error) {
+  return error == EINVAL ? path + ": not a regular file" : SystemError(path, error);
 }
+
+// ToolError for a file of the image that is there but could not be read.
+void RequireReadable(const FolderImage& image, int file) {
+  if (!image.Present(file) && !image.Missing(file))
+    throw ToolError(Unreadable(image.Path(file), image.Error(file)));
+}
+
+}  // namespace
 
 std::string ReadFile(const std::string& path) {
   std::string bytes;
-  if (const int error = TryReadFile(path, bytes)) {
-    throw ToolError(error == EINVAL ? path + ": not a regular file" : SystemError(path, error));
-  }
+  if (const int error = ReadWholeFile(path, bytes)) throw ToolError(Unreadable(path, error));
   return bytes;
 }
 
-FolderFiles ReadFolder(const std::string& folder) {
+FolderImage ReadFolder(const std::string& folder) {
   RequireFolder(folder);
-  FolderFiles files;
-  for (int file = 1; file <= DataFileCount; ++file) {
-    const std::string path = PathIn(folder, LayoutOf(file).name);
-    const int error = TryReadFile(path, files[file]);
-    if (error == ENOENT) continue;
-    if (error != 0)
-      throw ToolError(error == EINVAL ? path + ": not a regular file" : SystemError(path, error));
-    files.present[static_cast<std::size_t>(file - 1)] = true;
-  }
-  return files;
+  FolderImage image = ReadFolderImage(folder);
+  for (int file = 1; file <= DataFileCount; ++file) RequireReadable(image, file);
+  return image;
 }
 
 void WriteSyncedFile(const std::string& path, std::string_view bytes) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "store/folder_image.h"
 #include "store/formats.h"
 
 namespace verbina::data {
@@ -16,27 +17,15 @@ class ToolError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The bytes of the eleven data files of a folder; a missing file reads as empty.
-struct FolderFiles {
-  std::array<std::string, DataFileCount> bytes;
-  std::array<bool, DataFileCount> present{};
-  const std::string& operator[](int file) const { return bytes[static_cast<std::size_t>(file - 1)]; }
-  std::string& operator[](int file) { return bytes[static_cast<std::size_t>(file - 1)]; }
-  bool Present(int file) const { return present[static_cast<std::size_t>(file - 1)]; }
-};
-
-std::string PathIn(const std::string& folder, std::string_view name);
-
 // ToolError unless the folder exists.
 void RequireFolder(const std::string& folder);
 // Creates the folder and its parents when missing.
 void MakeFolder(const std::string& folder);
 
 // Reads the eleven files of an existing folder (ToolError when a file is there but unreadable).
-FolderFiles ReadFolder(const std::string& folder);
+FolderImage ReadFolder(const std::string& folder);
 
-// The whole file; 0, or the error number (ENOENT for a missing file).
-int TryReadFile(const std::string& path, std::string& bytes);
+// The whole file (ToolError when it cannot be read).
 std::string ReadFile(const std::string& path);
 
 // Creates or truncates a file, writes the bytes and flushes them to the disk.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 #include "data_tool/text.h"
 #include "store/formats.h"
 
@@ -45,8 +45,8 @@ std::string Unmarked(std::string_view folded) {
   return std::string(Trimmed(form));
 }
 
-}  // namespace
-
+// Text as lookup compares it: letters without diacritics and in small letters, ß as "ss",
+// æ as "ae". Other characters stay (UTF-8).
 std::string FoldedUtf8(std::string_view utf8) {
   std::string out;
   std::size_t i = 0;
@@ -66,6 +66,8 @@ std::string FoldedCp437(std::string_view cp437) {
   }
   return out;
 }
+
+}  // namespace
 
 std::vector<std::string> LookupForms(std::string_view cp437Word) {
   const std::string folded = FoldedCp437(cp437Word);

@@ -7,11 +7,6 @@
 
 namespace verbina::data {
 
-// Text as lookup compares it: letters without diacritics and in small letters, ß as "ss",
-// æ as "ae". Other characters stay (UTF-8).
-std::string FoldedUtf8(std::string_view utf8);
-std::string FoldedCp437(std::string_view cp437);
-
 // The forms by which a stored word is found, folded: the word without its marks (" -n-" after a
 // neuter noun, the slash of a separable verb), and each of its written forms ("cadeau, kado").
 std::vector<std::string> LookupForms(std::string_view cp437Word);

@@ -6,8 +6,8 @@
 #include <map>
 #include <utility>
 
-#include "console/cp437.h"
-#include "console/cp437_text.h"
+#include "cp437/cp437.h"
+#include "cp437/cp437_text.h"
 #include "data_tool/text.h"
 #include "store/files.h"
 #include "store/formats.h"
@@ -18,8 +18,6 @@ namespace {
 
 constexpr int Slovak = 3;
 constexpr std::size_t MaxEntries = static_cast<std::size_t>(MaxRecordNumber);
-// What fix puts where a word is missing: the mark that word entry writes for a language left empty.
-const std::string NoWordMark = "\xc4";
 
 constexpr std::array<int, 4> VerbWidths(int file) { return verbina::LayoutOf(file).widths; }
 
@@ -193,8 +191,8 @@ WordConversion ConvertWord(std::string_view utf8, int language, int width) {
     problem("has blanks at its ends", "trimmed");
   }
   if (result.stored.empty()) {
-    problem("is empty", "filled with " + Quoted(Utf8Text(NoWordMark)));
-    result.stored = NoWordMark;
+    problem("is empty", "filled with " + Quoted(Utf8Text(EmptyWordMark)));
+    result.stored = EmptyWordMark;
   }
   if (result.stored.size() > static_cast<std::size_t>(width)) {
     const std::size_t length = result.stored.size();
@@ -205,6 +203,8 @@ WordConversion ConvertWord(std::string_view utf8, int language, int width) {
   }
   return result;
 }
+
+namespace {
 
 void ReadTable(Table table, std::string_view text, const std::string& file, bool fix,
                SourceReading& reading) {
@@ -247,8 +247,8 @@ void ReadTable(Table table, std::string_view text, const std::string& file, bool
       const std::string name(layout.columns[index]);
       if (index >= fields.size() || fields[index].empty()) {
         note(c + 1, name + (index >= fields.size() ? " is missing" : " is empty"),
-             "filled with " + Quoted(Utf8Text(NoWordMark)));
-        row[index] = NoWordMark;
+             "filled with " + Quoted(Utf8Text(EmptyWordMark)));
+        row[index] = EmptyWordMark;  // what word entry writes for a language left empty
         continue;
       }
       WordConversion word = ConvertWord(fields[index], layout.languages[index], layout.widths[index]);
@@ -276,12 +276,14 @@ void ReadTable(Table table, std::string_view text, const std::string& file, bool
   }
 }
 
+}  // namespace
+
 SourceReading ReadSources(const std::string& folder, bool fix) {
   SourceReading reading;
   for (Table table : Tables) {
     const std::string path = PathIn(folder, TableLayoutOf(table).fileName);
     std::string text;
-    if (const int error = TryReadFile(path, text)) {
+    if (const int error = ReadWholeFile(path, text)) {
       reading.refused.push_back(
           {path, 0, 0,
            error == EINVAL ? "not a regular file" : std::string("cannot be read: ") + std::strerror(error)});
@@ -300,18 +302,12 @@ std::array<std::string, DataFileCount> DataFilesOf(const Sources& sources) {
   for (Table table : {Table::VerbsNl, Table::VerbsDe, Table::VerbsEn}) {
     const TableLayout& layout = TableLayoutOf(table);
     std::string& bytes = files[static_cast<std::size_t>(layout.dataFile - 1)];
-    for (const Row& row : sources.Rows(table)) {
-      for (int c = 0; c < layout.wordColumns; ++c) {
-        std::string field = row[static_cast<std::size_t>(c)];
-        field.resize(static_cast<std::size_t>(layout.widths[static_cast<std::size_t>(c)]), ' ');
-        bytes += field;
-      }
-    }
+    for (const Row& row : sources.Rows(table)) bytes += RecordBytes(layout.dataFile, row);
   }
   return files;
 }
 
-Sources SourcesOf(const FolderFiles& files) {
+Sources SourcesOf(const FolderImage& files) {
   for (int file = 1; file <= DataFileCount; ++file) {
     if (file >= HolAbc && file <= AngAbc) continue;
     const std::size_t length = static_cast<std::size_t>(verbina::LayoutOf(file).recordLength);
@@ -319,32 +315,28 @@ Sources SourcesOf(const FolderFiles& files) {
       throw ToolError(std::string(verbina::LayoutOf(file).name) +
                       " ends in a cut-off record (repair mends it)");
   }
-  const std::size_t count = files[HolNed].size() / WordWidth;
+  const long count = files.WholeRecords(HolNed);
   for (int file = NemNed; file <= AngNed; ++file) {
-    if (files[file].size() / WordWidth != count)
+    if (files.WholeRecords(file) != count)
       throw ToolError(std::string(verbina::LayoutOf(file).name) + " holds " +
-                      std::to_string(files[file].size() / WordWidth) + " records, hol.ned " +
+                      std::to_string(files.WholeRecords(file)) + " records, hol.ned " +
                       std::to_string(count) + " (repair mends it)");
   }
   Sources sources;
   std::vector<Row>& entries = sources.Rows(Table::Entries);
-  entries.resize(count);
-  for (std::size_t n = 0; n < count; ++n)
+  entries.resize(static_cast<std::size_t>(count));
+  for (long n = 1; n <= count; ++n)
     for (int l = 1; l <= 4; ++l)
-      entries[n][static_cast<std::size_t>(l - 1)] = std::string(
-          WithoutTrailingBlanks(std::string_view(files[WordFile(l)]).substr(n * WordWidth, WordWidth)));
+      entries[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(l - 1)] =
+          std::string(WithoutTrailingBlanks(files.Record(WordFile(l), n)));
   for (Table table : {Table::VerbsNl, Table::VerbsDe, Table::VerbsEn}) {
     const TableLayout& layout = TableLayoutOf(table);
-    const std::string_view bytes = files[layout.dataFile];
-    const auto length = static_cast<std::size_t>(verbina::LayoutOf(layout.dataFile).recordLength);
-    for (std::size_t at = 0; at + length <= bytes.size(); at += length) {
+    for (long n = 1; n <= files.WholeRecords(layout.dataFile); ++n) {
+      const std::string_view record = files.Record(layout.dataFile, n);
       Row row;
-      std::size_t offset = at;
-      for (int c = 0; c < layout.wordColumns; ++c) {
-        const auto width = static_cast<std::size_t>(layout.widths[static_cast<std::size_t>(c)]);
-        row[static_cast<std::size_t>(c)] = std::string(WithoutTrailingBlanks(bytes.substr(offset, width)));
-        offset += width;
-      }
+      for (int c = 0; c < layout.wordColumns; ++c)
+        row[static_cast<std::size_t>(c)] =
+            std::string(WithoutTrailingBlanks(FieldIn(record, layout.dataFile, c + 1)));
       sources.Rows(table).push_back(std::move(row));
     }
   }

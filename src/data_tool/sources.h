@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "data_tool/folder.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 
 namespace verbina::data {
 
@@ -51,10 +51,8 @@ struct SourceReading {
   std::vector<SourceNote> changed;  // with fix: what was cut, transliterated, filled or dropped
 };
 
-// Reads one table's text; `file` names it in the notes. With fix, whatever can be mended is
-// mended and listed in `changed`; the rest is refused.
-void ReadTable(Table table, std::string_view text, const std::string& file, bool fix, SourceReading& reading);
-// Reads the four tables of a folder.
+// Reads the four tables of a folder; each file is named in the notes. With fix, whatever can be
+// mended is mended and listed in `changed`; the rest is refused.
 SourceReading ReadSources(const std::string& folder, bool fix);
 
 // The stored form of one word of a language (1 to 4), or the reasons it has none. Slovak letters
@@ -72,7 +70,7 @@ std::array<std::string, DataFileCount> DataFilesOf(const Sources& sources);
 
 // The rows held by a folder's word and verb files (the indexes play no part). ToolError when the
 // word files disagree on their count or a word or verb file ends in a cut-off record.
-Sources SourcesOf(const FolderFiles& files);
+Sources SourcesOf(const FolderImage& files);
 
 // A table as a source file: the header (without topic), then one line per row, UTF-8.
 std::string TableText(Table table, const std::vector<Row>& rows);

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 
 namespace verbina::data {
 

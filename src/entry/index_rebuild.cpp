@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "entry/entry.h"
+#include "session/screen_layout.h"
 
 namespace verbina {
 
@@ -11,7 +12,6 @@ namespace {
 // The files in the order they are sorted.
 constexpr int SortOrder[] = {NemAbc, HolAbc, SloAbc, AngAbc};
 
-constexpr std::size_t IndexRecordLength = 25;
 using IndexBytes = std::array<char, IndexRecordLength>;
 
 IndexBytes ReadIndexRecord(DataFiles& files, int file, double n) {
@@ -36,14 +36,14 @@ void Exchange(Session& s, int file, double firstPos, const IndexBytes& first, do
               const IndexBytes& second) {
   DataFiles& files = s.Files;
   TextConsole::EventHold hold(s.Console);
-  files.BeginUndo();
-  files.RememberRecord(file, firstPos, View(second));  // what each position held before
-  files.RememberRecord(file, secondPos, View(first));
+  DataFiles::Change change(files);
+  change.KeepRecord(file, firstPos, View(second));  // what each position held before
+  change.KeepRecord(file, secondPos, View(first));
   files.SetRecord(file, View(first));
   files.WriteRecord(file, firstPos);
   files.SetRecord(file, View(second));
   files.WriteRecord(file, secondPos);
-  files.EndUndo();
+  change.Commit();
 }
 
 void SortIndex(Session& s, int file) {
@@ -65,7 +65,7 @@ void SortIndex(Session& s, int file) {
       }
     }
     hi -= 1;
-    con.MoveCursor(23, 1);
+    MoveToMessageRow(con);
     if (file == NemAbc) con.SetColours(2, 1);
     con.WriteNumber(swaps);
     con.NextZone();
@@ -83,7 +83,7 @@ void SortIndex(Session& s, int file) {
       }
     }
     lo += 1;
-    con.MoveCursor(23, 1);
+    MoveToMessageRow(con);
     con.WriteNumber(swaps);
     con.WriteNumber(con.ReadMicroTimer());
     con.EndLine();

@@ -2,6 +2,7 @@
 
 #include "entry/entry.h"
 #include "session/lookup.h"
+#include "session/screen_layout.h"
 
 namespace verbina {
 
@@ -9,25 +10,14 @@ namespace {
 
 enum class EntryMode { Overwrite, NewEntry };
 
-constexpr int InputColumns[5] = {0, 2, 22, 42, 62};
-// The word of a language left empty in a new entry: "─".
-const std::string EmptyWordMark = "\xc4";
-
 const std::string Question = "Chces to slovo prepisat, ci napisat nove ? (P/N)";
 const std::string Sorting = "Usporiadam si to podla abecedy. Cakaj cca 15 s  ";
 const std::string Blank48(48, ' ');
 const std::string DictionaryFull = "Slovnik je plny: 9999 slov, nove nezapisem.";
 const std::string NothingToOverwrite = "Slovnik je prazdny: nie je co prepisat.";
 
-void Row23(TextConsole& con, int fg, int bg, const std::string& text) {
-  con.MoveCursor(23, 1);
-  con.SetColours(fg, bg);
-  con.WriteText(text);
-  con.EndLine();
-}
-
 std::string ReadWord(TextConsole& con, int language) {
-  con.MoveCursor(12, InputColumns[language]);
+  con.MoveCursor(12, CellColumns[language]);
   con.SetColours(2, 1);
   return con.ReadLine();
 }
@@ -39,7 +29,7 @@ void WriteWordAndIndex(DataFiles& files, int language, const std::string& word, 
   files.WriteRecord(WordFile(language), record);
   if (position < 1) return;
   files.SetField(IndexFile(language), 1, word);
-  files.SetField(IndexFile(language), 2, DataFiles::NumberFieldText(static_cast<long>(record)));
+  files.SetField(IndexFile(language), 2, NumberFieldText(static_cast<long>(record)));
   files.WriteRecord(IndexFile(language), position);
 }
 
@@ -50,20 +40,19 @@ void WriteNewEntry(Session& s) {
   DataFiles& files = s.Files;
   const double target = s.LastPosition() + 1;  // a cut-off record at the end is replaced
   if (target > MaxRecordNumber) {
-    Row23(con, 2, 1, DictionaryFull);
+    ShowMessage(con, 2, 1, DictionaryFull);
     return;
   }
-  files.BeginUndo();
+  DataFiles::Change change(files);
   for (int language = 1; language <= 4; ++language) {
-    files.RememberLength(WordFile(language));
-    files.RememberLength(IndexFile(language));
+    change.KeepLength(WordFile(language));
+    change.KeepLength(IndexFile(language));
   }
   for (int language = 1; language <= 4; ++language) {
     std::string word = ReadWord(con, language);
-    WriteWordAndIndex(files, language, word.empty() ? EmptyWordMark : word, target, target);
+    WriteWordAndIndex(files, language, word.empty() ? std::string(EmptyWordMark) : word, target, target);
   }
-  files.EndUndo();
-  if (target > s.RecordCount()) s.RecordCount() = target;
+  change.Commit(target);
 }
 
 // New words for the current entry; an empty line leaves its language alone. Each language's two
@@ -73,7 +62,7 @@ void OverwriteEntry(Session& s) {
   DataFiles& files = s.Files;
   const double target = static_cast<double>(s.CurrentRecord());
   if (target < 1) {
-    Row23(con, 2, 1, NothingToOverwrite);
+    ShowMessage(con, 2, 1, NothingToOverwrite);
     return;
   }
   for (int language = 1; language <= 4; ++language) {
@@ -89,11 +78,11 @@ void OverwriteEntry(Session& s) {
       files.ReadRecord(IndexFile(language), position);
       oldIndex = std::string(files.RecordView(IndexFile(language)));
     }
-    files.BeginUndo();
-    files.RememberRecord(WordFile(language), target, oldWord);
-    if (position > 0) files.RememberRecord(IndexFile(language), position, oldIndex);
+    DataFiles::Change change(files);
+    change.KeepRecord(WordFile(language), target, oldWord);
+    if (position > 0) change.KeepRecord(IndexFile(language), position, oldIndex);
     WriteWordAndIndex(files, language, word, target, position);
-    files.EndUndo();
+    change.Commit();
   }
 }
 
@@ -102,9 +91,9 @@ void OverwriteEntry(Session& s) {
 void WordEntry(Session& s) {
   TextConsole& con = s.Console;
   for (;;) {
-    Row23(con, 1, 2, Question);
+    ShowMessage(con, 1, 2, Question);
     con.WaitUntilKeyWaiting();
-    Row23(con, 2, 1, Blank48);
+    ShowMessage(con, 2, 1, Blank48);
     const EntryMode mode = con.ReadKey() == "p" ? EntryMode::Overwrite : EntryMode::NewEntry;
     if (mode == EntryMode::NewEntry) {
       WriteNewEntry(s);
@@ -116,9 +105,9 @@ void WordEntry(Session& s) {
     if (s.CommandKey != "a") break;
   }
   s.RedrawPending = true;
-  Row23(con, 2, 1, Sorting);
+  ShowMessage(con, 2, 1, Sorting);
   RebuildIndexes(s);
-  Row23(con, 2, 1, Blank48);
+  ShowMessage(con, 2, 1, Blank48);
 }
 
 }  // namespace verbina

@@ -2,9 +2,10 @@
 #include <string>
 #include <string_view>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 #include "grammar/grammar.h"
 #include "session/languages.h"
+#include "session/screen_layout.h"
 #include "store/formats.h"
 
 namespace verbina {
@@ -77,12 +78,8 @@ void ChooseGrammarLanguage(Session& s, const std::string& letter) {
 // Slovak has no grammar: ask for another language in the language box.
 void AskForLanguage(Session& s) {
   TextConsole& con = s.Console;
-  con.MoveCursor(23, 1);
-  con.SetColours(2, 1);
-  con.WriteText("Slovensku gramatiku nemam. Vyber si iny jazyk: (H/N/A)");
-  con.EndLine();
-  con.MoveCursor(3, 5);
-  con.SetColours(4, 7);
+  ShowMessage(con, 2, 1, "Slovensku gramatiku nemam. Vyber si iny jazyk: (H/N/A)");
+  MoveToLanguageBox(con);
   std::string item = con.ReadItem();
   s.LanguageLetter = item.empty() ? std::string() : std::string(1, FoldAtoZ(item[0]));
   if (IsGrammarLanguage(s.LanguageLetter)) ChooseGrammarLanguage(s, s.LanguageLetter);

@@ -3,6 +3,7 @@
 
 #include "grammar/content.h"
 #include "grammar/grammar.h"
+#include "session/screen_layout.h"
 
 namespace verbina {
 
@@ -65,8 +66,7 @@ void PronunciationPages(Session& s) {
   } else if (s.LanguageLetter == "n") {
     if (const ContentBlock* block = BlockOf(PronunciationDe, 0)) PrintBlock(con, *block);
   } else if (s.LanguageLetter == "a") {
-    con.MoveCursor(23, 1);
-    PrintLine(con, "V anglictine sa kazde slovo vyslovuje inak.");
+    ShowMessage(con, "V anglictine sa kazde slovo vyslovuje inak.");
     con.SetColours(15, 1);
     return;
   }
@@ -78,8 +78,7 @@ void GrammarPages(Session& s) {
   con.MoveCursor(1, 1);
   con.SetColours(7, 1);
   if (s.LanguageLetter == "h") {
-    con.MoveCursor(23, 1);
-    PrintLine(con, "Holandsku gramatiku nemam. Pozri casovanie slovies.");
+    ShowMessage(con, "Holandsku gramatiku nemam. Pozri casovanie slovies.");
   } else if (s.LanguageLetter == "n") {
     const std::vector<ContentBlock>& blocks = Content(GrammarDe).blocks;
     for (std::size_t i = 0; i < blocks.size(); ++i) {

@@ -51,9 +51,9 @@ struct Session {
 
   bool MainLoopRunning = false;  // until then a failure ends the program after its report
 
-  double& RecordCount() { return Files.RecordCount; }
+  double RecordCount() const { return Files.RecordCount(); }
   // The last position a table row can show: a cut-off record at the end of hol.ned is no entry.
-  double LastPosition() const { return std::floor(Files.RecordCount); }
+  double LastPosition() const { return std::floor(Files.RecordCount()); }
 };
 
 }  // namespace verbina

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 
 namespace verbina {
 

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "session/screen_layout.h"
 #include "shell/shell.h"
 
 namespace verbina {
@@ -32,10 +33,7 @@ void OnCursorRight(Session& s) {
 
 void ShowNoHelp(Session& s) {
   TextConsole& con = s.Console;
-  con.MoveCursor(23, 1);
-  con.SetColours(1, 2);
-  con.WriteText("No help available.");
-  con.EndLine();
+  ShowMessage(con, 1, 2, "No help available.");
   con.SetColours(15, 1);
 }
 

@@ -7,6 +7,7 @@
 #include "grammar/grammar.h"
 #include "session/languages.h"
 #include "session/lookup.h"
+#include "session/screen_layout.h"
 #include "shell/shell.h"
 
 namespace verbina {
@@ -78,16 +79,12 @@ std::string TypedLanguageLetter(Session& s, const std::string& item) {
 Next Dispatch(Session& s) {
   TextConsole& con = s.Console;
   if (s.CommandKey == "j") {
-    con.MoveCursor(3, 5);
-    con.SetColours(4, 7);
+    MoveToLanguageBox(con);
     s.LanguageLetter = TypedLanguageLetter(s, con.ReadItem());
     SelectLanguage(s);
   } else {
     if (IsLanguageLetter(s.CommandKey)) {
-      con.MoveCursor(23, 1);
-      con.SetColours(9, 2);
-      con.WriteText("Cakaj ...");
-      con.EndLine();
+      ShowMessage(con, 9, 2, "Cakaj ...");
       con.SetColours(15, 1);
     }
     if (!s.PositionGap && IsLanguageLetter(s.CommandKey)) {
@@ -129,8 +126,7 @@ void SelectLanguage(Session& s) {
   }
   for (int l : {4, 3, 2, 1}) {
     if (s.LanguageLetter != Languages[l].letter) continue;
-    con.MoveCursor(3, 5);
-    con.SetColours(4, 7);
+    MoveToLanguageBox(con);
     con.WriteText(Languages[l].boxWord);
     s.LanguageName = Languages[l].name;
     s.LanguageNumber = l;
@@ -142,9 +138,7 @@ void SelectLanguage(Session& s) {
     break;
   }
   con.SetColours(15, 1);
-  con.MoveCursor(23, 1);
-  con.WriteText(std::string(36, ' '));
-  con.EndLine();
+  ShowMessage(con, std::string(36, ' '));
   s.BrowsePosition -= 1;
 }
 

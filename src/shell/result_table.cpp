@@ -1,14 +1,13 @@
 #include <cmath>
 
 #include "session/languages.h"
+#include "session/screen_layout.h"
 #include "shell/frame_texts.h"
 #include "shell/shell.h"
 
 namespace verbina {
 
 namespace {
-
-constexpr int CellColumns[5] = {0, 2, 22, 42, 62};
 
 // How much of a word a cell shows; the middle row may overflow onto the frame.
 std::size_t ShownLength(const std::string& word, int language, bool middle, bool& overflow) {

@@ -20,6 +20,9 @@ void DrawMainScreen(Session& s);
 [[noreturn]] void MainLoop(Session& s);
 void SelectLanguage(Session& s);
 void GoToIndexNumber(Session& s);
+// Reads a word in the search box and leaves BrowsePosition one below the first index entry
+// of the current language that begins with it.
+void WordSearch(Session& s);
 
 // Hotkeys, quitting and the error report.
 void OnCursorUp(Session& s);

@@ -1,6 +1,6 @@
 #include <string>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 #include "session/languages.h"
 #include "shell/frame_texts.h"
 #include "shell/shell.h"

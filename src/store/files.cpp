@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <utility>
+
+#include "store/folder_image.h"
 
 namespace verbina {
 
@@ -15,24 +18,8 @@ namespace {
 // A record may not start beyond the largest 32-bit signed file offset.
 constexpr double MaxRecordOffset = 2147483647.0;
 
-// Values of number fields saturate here; a field holds five characters anyway.
-constexpr long MaxFieldNumber = 999999999;
-
-bool ValidField(int file, int field) {
-  return ValidFile(file) && field >= 1 && field <= LayoutOf(file).fieldCount;
-}
-
-int FieldOffset(int file, int field) {
-  const FileLayout& layout = LayoutOf(file);
-  int offset = 0;
-  for (int i = 1; i < field; ++i) offset += layout.widths[static_cast<std::size_t>(i - 1)];
-  return offset;
-}
-
 // Halves round up.
 double Rounded(double n) { return std::floor(n + 0.5); }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 std::string RecordText(double record) {
   char text[32];
@@ -61,12 +48,6 @@ std::string_view DataFiles::FileName(int file) {
 
 int DataFiles::RecordLength(int file) { return ValidFile(file) ? LayoutOf(file).recordLength : 0; }
 
-int DataFiles::FieldCount(int file) const { return ValidFile(file) ? LayoutOf(file).fieldCount : 0; }
-
-int DataFiles::FieldWidth(int file, int field) const {
-  return ValidField(file, field) ? LayoutOf(file).widths[static_cast<std::size_t>(field - 1)] : 0;
-}
-
 bool DataFiles::IsOpen(int file) const {
   return ValidFile(file) && files_[static_cast<std::size_t>(file - 1)] != nullptr;
 }
@@ -94,14 +75,8 @@ int DataFiles::OpenFailureCode(int error) {
   }
 }
 
-std::string DataFiles::PathOf(int file) const {
-  std::string_view name = FileName(file);
-  if (directory_.empty() || directory_ == ".") return std::string(name);
-  return directory_ + "/" + std::string(name);
-}
-
 void DataFiles::FailWith(int code, const std::string& what) {
-  Undo();
+  if (change_ != nullptr) change_->RollBack();
   hooks_.Fail(code, what);
   std::abort();  // Fail never returns
 }
@@ -123,7 +98,7 @@ void DataFiles::OpenDataFiles() {
   CloseDataFiles();
   for (int file = 1; file <= DataFileCount; ++file) {
     int error = 0;
-    std::unique_ptr<RecordFile> opened = fileSystem_.Open(PathOf(file), error);
+    std::unique_ptr<RecordFile> opened = fileSystem_.Open(PathIn(directory_, FileName(file)), error);
     if (!opened) {
       std::string name(FileName(file));
       FailWith(OpenFailureCode(error),
@@ -136,7 +111,7 @@ void DataFiles::OpenDataFiles() {
   for (int file = HolGrm; file <= AngGrm; ++file) {
     verbs[static_cast<std::size_t>(file - HolGrm)] = static_cast<long>(LengthOf(file) / RecordLength(file));
   }
-  RecordCount = records;
+  recordCount_ = records;
   VerbCount = verbs;
 }
 
@@ -175,56 +150,54 @@ void DataFiles::WriteRecord(int file, double n) {
   }
 }
 
-void DataFiles::TruncateRecords(int file, double records) {
-  hooks_.Step();
-  RecordOffset(file, 1);  // fails for a file that is not open
-  const std::int64_t length =
-      static_cast<std::int64_t>(std::max(0.0, std::floor(records))) * RecordLength(file);
-  if (int error = files_[static_cast<std::size_t>(file - 1)]->Truncate(length)) {
-    FailSystem(std::string(FileName(file)), error);
-  }
-}
-
 void DataFiles::CloseDataFiles() {
-  Undo();  // an unfinished change (the program ends in the middle of an entry) is taken back
+  // An unfinished change (the program ends in the middle of an entry) is taken back.
+  if (change_ != nullptr) change_->RollBack();
   for (auto& file : files_) file.reset();  // each flushes and closes its descriptor
 }
 
-void DataFiles::BeginUndo() {
-  undo_.clear();
-  undoing_ = true;
+DataFiles::Change::Change(DataFiles& files) : files_(files) {
+  if (files_.change_ != nullptr) throw std::logic_error("a change of the data files is open already");
+  files_.change_ = this;
 }
 
-void DataFiles::RememberLength(int file) {
-  if (!undoing_) return;
-  RecordOffset(file, 1);  // fails for a file that is not open
-  undo_.push_back({file, LengthOf(file), std::string()});
+DataFiles::Change::~Change() { RollBack(); }
+
+void DataFiles::Change::KeepLength(int file) {
+  if (!open_) throw std::logic_error("the change is over");
+  files_.RecordOffset(file, 1);  // fails for a file that is not open
+  steps_.push_back({Kind::Length, file, files_.LengthOf(file), std::string()});
 }
 
-void DataFiles::RememberRecord(int file, double n, std::string_view bytes) {
-  if (!undoing_) return;
-  undo_.push_back({file, RecordOffset(file, n), std::string(bytes)});
+void DataFiles::Change::KeepRecord(int file, double n, std::string_view bytes) {
+  if (!open_) throw std::logic_error("the change is over");
+  if (!ValidFile(file) || bytes.size() != static_cast<std::size_t>(RecordLength(file)))
+    throw std::logic_error("a kept record must be one whole record of its file");
+  steps_.push_back({Kind::Record, file, files_.RecordOffset(file, n), std::string(bytes)});
 }
 
-void DataFiles::EndUndo() {
-  undoing_ = false;
-  undo_.clear();
+void DataFiles::Change::Commit(double recordCount) {
+  if (!open_) throw std::logic_error("the change is over");
+  open_ = false;
+  files_.change_ = nullptr;
+  steps_.clear();
+  if (recordCount > files_.recordCount_) files_.recordCount_ = recordCount;
 }
 
-void DataFiles::Undo() noexcept {
-  if (!undoing_) return;
-  undoing_ = false;
+void DataFiles::Change::RollBack() noexcept {
+  if (!open_) return;
+  open_ = false;
+  files_.change_ = nullptr;
   // Best effort: a failure here cannot be reported any better than the one being reported.
-  for (auto step = undo_.rbegin(); step != undo_.rend(); ++step) {
-    RecordFile* file = files_[static_cast<std::size_t>(step->file - 1)].get();
+  for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
+    RecordFile* file = files_.files_[static_cast<std::size_t>(step->file - 1)].get();
     if (file == nullptr) continue;
-    if (step->bytes.empty()) {
-      file->Truncate(step->offset);
-    } else {
-      file->WriteAt(step->offset, step->bytes.data(), step->bytes.size());
+    switch (step->kind) {
+      case Kind::Length: file->Truncate(step->offset); break;
+      case Kind::Record: file->WriteAt(step->offset, step->bytes.data(), step->bytes.size()); break;
     }
   }
-  undo_.clear();
+  steps_.clear();
 }
 
 double DataFiles::StoredRecords(int file) {
@@ -242,11 +215,9 @@ long DataFiles::ReadRecordNumber(int indexFile, double n) {
 
 void DataFiles::SetField(int file, int field, std::string_view text) {
   if (!ValidField(file, field)) return;
-  std::size_t width = static_cast<std::size_t>(FieldWidth(file, field));
-  char* start = buffers_[static_cast<std::size_t>(file - 1)].data() + FieldOffset(file, field);
-  std::size_t kept = std::min(text.size(), width);
-  std::copy_n(text.data(), kept, start);
-  std::fill(start + kept, start + width, ' ');
+  const std::string bytes = FieldBytes(text, static_cast<std::size_t>(FieldWidth(file, field)));
+  std::copy(bytes.begin(), bytes.end(),
+            buffers_[static_cast<std::size_t>(file - 1)].begin() + FieldOffset(file, field));
 }
 
 std::string DataFiles::Field(int file, int field) const { return std::string(FieldView(file, field)); }
@@ -266,22 +237,8 @@ std::string_view DataFiles::RecordView(int file) const {
 void DataFiles::SetRecord(int file, std::string_view bytes) {
   if (!ValidFile(file)) return;
   std::vector<char>& buffer = buffers_[static_cast<std::size_t>(file - 1)];
-  std::size_t kept = std::min(bytes.size(), buffer.size());
-  std::copy_n(bytes.data(), kept, buffer.begin());
-  std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(kept), buffer.end(), ' ');
+  const std::string record = FieldBytes(bytes, buffer.size());
+  std::copy(record.begin(), record.end(), buffer.begin());
 }
-
-long DataFiles::NumberFieldValue(std::string_view field) {
-  std::size_t i = 0;
-  while (i < field.size() && IsBlank(field[i])) ++i;
-  long value = 0;
-  for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
-    long digit = field[i] - '0';
-    value = value > (MaxFieldNumber - digit) / 10 ? MaxFieldNumber : value * 10 + digit;
-  }
-  return value;
-}
-
-std::string DataFiles::NumberFieldText(long number) { return " " + std::to_string(number); }
 
 }  // namespace verbina

@@ -31,19 +31,44 @@ class DataFiles {
   void ReadRecord(int file, double n);
   // Writes the file's buffer as record n (rounded to a whole number).
   void WriteRecord(int file, double n);
-  // Cuts a file back to its first `records` whole records (or extends it with zero bytes).
-  void TruncateRecords(int file, double records);
-  // Takes back an unfinished change (see BeginUndo), then flushes and closes files 1 to 11 in
-  // that order. Safe to call more than once.
+  // Takes back an unfinished change (see Change), then flushes and closes files 1 to 11 in that
+  // order. Safe to call more than once.
   void CloseDataFiles();
 
-  // Changes between BeginUndo and EndUndo are taken back when a record access in between fails:
-  // before the failure is reported, the remembered records are written back (latest first) and
-  // the remembered files cut back to their lengths, so that the files stay whole.
-  void BeginUndo();
-  void RememberLength(int file);                                    // cut back to its length now
-  void RememberRecord(int file, double n, std::string_view bytes);  // record n written back as bytes
-  void EndUndo();
+  // A change of several records that is made whole or not at all. What it keeps is put back
+  // (latest first) when a record access fails while it is open, before the failure is
+  // reported; when the files are closed; and when it ends without Commit. One at a time: opening
+  // a second while one is open throws std::logic_error.
+  class Change {
+   public:
+    explicit Change(DataFiles& files);
+    ~Change();
+    Change(const Change&) = delete;
+    Change& operator=(const Change&) = delete;
+
+    // The file is cut back to its present length.
+    void KeepLength(int file);
+    // Record n gets these bytes back (what it holds now); they must be one whole record.
+    void KeepRecord(int file, double n, std::string_view bytes);
+    // The change stands. A record count above RecordCount becomes RecordCount: an entry that
+    // the change appends counts from here on.
+    void Commit(double recordCount = 0);
+
+   private:
+    friend class DataFiles;
+    enum class Kind { Length, Record };
+    struct Step {
+      Kind kind;
+      int file;
+      std::int64_t offset;  // the length to cut back to, or where the bytes go back
+      std::string bytes;
+    };
+    void RollBack() noexcept;
+
+    DataFiles& files_;
+    std::vector<Step> steps_;
+    bool open_ = true;
+  };
 
   // Field access on the file's buffer; fields are numbered from 1 in record order.
   void SetField(int file, int field, std::string_view text);  // cut or blank-padded
@@ -53,13 +78,8 @@ class DataFiles {
   // The whole record buffer.
   std::string_view RecordView(int file) const;
   void SetRecord(int file, std::string_view bytes);  // cut or blank-padded to the record length
-  int FieldCount(int file) const;
-  int FieldWidth(int file, int field) const;
-
-  // The record number held by a number field: leading blanks (tab, line feed) skipped, then digits.
-  static long NumberFieldValue(std::string_view field);
-  // The text stored in a number field for a record number: a blank and the digits.
-  static std::string NumberFieldText(long number);
+  int FieldCount(int file) const { return ValidFile(file) ? LayoutOf(file).fieldCount : 0; }
+  int FieldWidth(int file, int field) const { return verbina::FieldWidth(file, field); }
 
   // The failure code for a system error number (errno) of a read or write.
   static int FailureCode(int error);
@@ -74,30 +94,22 @@ class DataFiles {
   // holds none fails with 63, naming the index record ("slo.abc, record 2: no record number").
   long ReadRecordNumber(int indexFile, double n);
 
-  double RecordCount = 0;           // length of hol.ned / 20, not rounded
+  // Length of hol.ned / 20, not rounded; raised by a change that appends an entry.
+  double RecordCount() const { return recordCount_; }
   std::array<long, 3> VerbCount{};  // whole records of hol.grm, nem.grm, ang.grm
   long VerbCountOf(int file) const { return VerbCount[static_cast<std::size_t>(file - HolGrm)]; }
 
   bool IsOpen(int file) const;
 
  private:
-  std::string PathOf(int file) const;
   std::int64_t RecordOffset(int file, double n);
   std::int64_t LengthOf(int file);
   [[noreturn]] void FailWith(int code, const std::string& what);
   [[noreturn]] void FailSystem(const std::string& what, int error);
 
-  void Undo() noexcept;
-
-  struct UndoStep {
-    int file;
-    std::int64_t offset;  // where the bytes go back, or the length to cut back to
-    std::string bytes;    // empty: cut back
-  };
-
   StepHooks& hooks_;
-  bool undoing_ = false;
-  std::vector<UndoStep> undo_;
+  double recordCount_ = 0;
+  Change* change_ = nullptr;  // the open change
   std::string directory_;
   FileSystem& fileSystem_;
   std::array<std::unique_ptr<RecordFile>, DataFileCount> files_;

@@ -35,7 +35,7 @@ double ScanForRecord(DataFiles& files, int indexFile, long record, double record
   double last = ScanLimit(files, indexFile, recordCount);
   for (double k = 1; k <= last; ++k) {
     files.ReadRecord(indexFile, k);
-    if (DataFiles::NumberFieldValue(files.FieldView(indexFile, 2)) == record) return k;
+    if (NumberFieldValue(files.FieldView(indexFile, 2)) == record) return k;
   }
   return 0;
 }

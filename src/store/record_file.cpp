@@ -63,8 +63,6 @@ class PosixFile : public RecordFile {
     return 0;
   }
 
-  int Sync() override { return ::fsync(fd_) == 0 ? 0 : errno; }
-
  private:
   int fd_;
 };

@@ -18,7 +18,6 @@ class RecordFile {
   virtual int WriteAt(std::int64_t offset, const char* data, std::size_t size) = 0;
   virtual int Length(std::int64_t& length) = 0;
   virtual int Truncate(std::int64_t length) = 0;
-  virtual int Sync() = 0;
 };
 
 // Where data files are opened: the real file system, or a test's stand-in that fails on cue.

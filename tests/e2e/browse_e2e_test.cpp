@@ -9,19 +9,14 @@
 
 #include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 #include "store/files.h"
+#include "support/sample_entries.h"
 
 namespace verbina::e2e {
 namespace {
 
-// Dutch, German, Slovak, English; plain ASCII, so the files hold the same bytes as the source.
-const std::vector<std::array<std::string, 4>> Entries = {
-    {"huis", "Haus", "dom", "house"},      {"boom", "Baum", "strom", "tree"},
-    {"kat", "Katze", "macka", "cat"},      {"hond", "Hund", "pes", "dog"},
-    {"appel", "Apfel", "jablko", "apple"}, {"water", "Wasser", "voda", "water"},
-    {"zon", "Sonne", "slnko", "sun"},
-};
+const std::vector<std::array<std::string, 4>>& Entries = testing::SevenEntries;
 
 void WriteDictionary(TmuxSession& session) {
   std::vector<EntryWords> entries(Entries.begin(), Entries.end());

@@ -28,9 +28,8 @@ ProcessResult Tool(std::vector<std::string> args, const ProcessOptions& options 
 
 // A folder of the test's own.
 struct Folder {
-  Folder() : path(session.Directory()) {}
-  TmuxSession session;  // only for its temporary directory
-  std::string path;
+  testing::TempDir temp;
+  std::string path = temp.path();
   std::string File(const std::string& name) const { return path + "/" + name; }
 };
 

@@ -6,9 +6,9 @@
 
 #include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
-#include "store/dictionary_check.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 #include "store/files.h"
+#include "support/problems.h"
 
 namespace verbina::e2e {
 namespace {
@@ -49,8 +49,7 @@ TEST(EntryE2E, AddAWordWithAnUmlautAndFindItAfterTheSort) {
   // The Slovak index: dievca, dom, macka, slnko.
   EXPECT_EQ(session.ReadFile("slo.abc").substr(0, 25), IndexRecordBytes("dievca", 4));
   std::string problems;
-  for (const DictionaryProblem& p : CheckDictionary(session.Directory()))
-    problems += DescribeProblem(p) + "\n";
+  for (const std::string& problem : testing::Problems(session.Directory())) problems += problem + "\n";
   EXPECT_EQ(problems, "");
 }
 

@@ -13,13 +13,15 @@
 #include "e2e/program_steps.h"
 #include "e2e/test_files.h"
 #include "e2e/tmux_session.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 #include "store/files.h"
+#include "support/temp_folder.h"
 
 namespace verbina::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Trim;
 
 const std::string ShippedInBuild = VERBINA_BUILD_DIR "/share/verbina";
 
@@ -87,7 +89,7 @@ TEST(FolderE2E, TheFolderTheProgramOpens) {
     ScreenShot main;
     ASSERT_TRUE(
         session.WaitUntil([](const ScreenShot& s) { return s.RowContains(25, "Vyhladávanie"); }, main));
-    const std::string middle = Trimmed(main.Columns(11, 42, 60));
+    const std::string middle = Trim(main.Columns(11, 42, 60));
     QuitFromMainScreen(session);
     const std::string note = "verbina: a new dictionary in " + folder + ", copied from " + ShippedInBuild;
     switch (c.expect) {
@@ -161,7 +163,7 @@ TEST(FolderE2E, AFolderItCannotUseEndsInOneLineBeforeTheTerminalIsTouched) {
     ASSERT_TRUE(status) << session.Screen();
     EXPECT_EQ(*status, 2);
     const ScreenShot shot = session.Screen();
-    EXPECT_EQ(Trimmed(Joined(shot)), "verbina: " + place(c.message)) << shot;  // nothing else drawn
+    EXPECT_EQ(Trim(Joined(shot)), "verbina: " + place(c.message)) << shot;  // nothing else drawn
     EXPECT_EQ(session.TerminalRestoreProblems(), "");
     EXPECT_TRUE(fs::is_empty(session.Path("locked")));
     EXPECT_FALSE(fs::exists(session.Path("missing")));

@@ -6,7 +6,7 @@
 
 #include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 #include "store/files.h"
 
 namespace verbina::e2e {
@@ -25,14 +25,8 @@ std::string GermanVerbFile() {
       {"fahren", "f\x84hrst", "fuhr", "gefahren"},
       {"geben", "gibst", "gab", "gegeben"},
   };
-  const int widths[] = {12, 12, 8, 14};
   std::string bytes;
-  for (const auto& verb : verbs)
-    for (int i = 0; i < 4; ++i) {
-      std::string field = verb[static_cast<std::size_t>(i)];
-      field.resize(static_cast<std::size_t>(widths[i]), ' ');
-      bytes += field;
-    }
+  for (const auto& verb : verbs) bytes += RecordBytes(NemGrm, verb);
   return bytes;
 }
 

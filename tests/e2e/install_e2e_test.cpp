@@ -15,6 +15,7 @@
 #include "e2e/program_steps.h"
 #include "e2e/test_files.h"
 #include "e2e/tmux_session.h"
+#include "support/temp_folder.h"
 
 namespace verbina::e2e {
 namespace {
@@ -33,10 +34,10 @@ TEST(ManualPagesE2E, MandocLintFindsNothing) {
 }
 
 TEST(CompletionE2E, OffersCommandsOptionsLanguagesAndFolders) {
-  TmuxSession folder;  // only for its temporary directory
-  fs::create_directories(folder.Path("tables"));
-  fs::create_directories(folder.Path("todo"));
-  std::ofstream(folder.Path("tally.txt")) << "a file, not offered";
+  testing::TempDir folder;
+  fs::create_directories(folder.File("tables"));
+  fs::create_directories(folder.File("todo"));
+  std::ofstream(folder.File("tally.txt")) << "a file, not offered";
   // Completes the last word of the line as bash would on Tab and prints the candidates.
   const std::string script =
       "source /usr/share/bash-completion/bash_completion || exit 3\n"
@@ -69,7 +70,7 @@ TEST(CompletionE2E, OffersCommandsOptionsLanguagesAndFolders) {
                                      script, "complete", Source + "/packaging/verbina-data.bash-completion"};
     argv.insert(argv.end(), c.words.begin(), c.words.end());
     ProcessOptions options;
-    options.directory = folder.Directory();
+    options.directory = folder.path();
     ProcessResult r = RunProcess(argv, options);
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(Lines(r.out), c.offered) << r.out;
@@ -82,18 +83,18 @@ class PackageE2E : public ::testing::Test {
   void SetUp() override {
     const std::string cpack = (fs::path(VERBINA_CMAKE).parent_path() / "cpack").string();
     ProcessResult made = RunProcess(
-        {cpack, "--config", VERBINA_BUILD_DIR "/CPackConfig.cmake", "-G", "DEB", "-B", folder.Path("out")});
+        {cpack, "--config", VERBINA_BUILD_DIR "/CPackConfig.cmake", "-G", "DEB", "-B", folder.File("out")});
     ASSERT_EQ(made.status, 0) << made.out << made.err;
     ProcessResult arch = RunProcess({"dpkg", "--print-architecture"});
     ASSERT_EQ(arch.status, 0);
-    deb = folder.Path("out/verbina_1.50_" + Lines(arch.out).at(0) + ".deb");
+    deb = folder.File("out/verbina_1.50_" + Lines(arch.out).at(0) + ".deb");
     ASSERT_TRUE(fs::exists(deb)) << made.out;
   }
   std::string Field(const std::string& name) const {
     return Lines(RunProcess({"dpkg-deb", "-f", deb, name}).out).at(0);
   }
 
-  TmuxSession folder;  // only for its temporary directory
+  testing::TempDir folder;
   std::string deb;
 };
 
@@ -105,7 +106,7 @@ TEST_F(PackageE2E, HoldsTheProgramsDataAndDocumentsAndRunsFromWhereverItIsUnpack
   EXPECT_NE(Field("Depends").find("libncursesw6"), std::string::npos);  // computed from the binaries
   EXPECT_NE(Field("Description"), "");
 
-  const std::string root = folder.Path("root");
+  const std::string root = folder.File("root");
   ASSERT_EQ(RunProcess({"dpkg-deb", "-x", deb, root}).status, 0);
   std::vector<std::string> wanted = {"usr/bin/verbina",
                                      "usr/bin/verbina-data",
@@ -124,7 +125,7 @@ TEST_F(PackageE2E, HoldsTheProgramsDataAndDocumentsAndRunsFromWhereverItIsUnpack
   EXPECT_EQ(version.out, "verbina " + Field("Version") + "\n");
 
   // The data tool finds the package's data beside its own folder.
-  const std::string dictionary = folder.Path("dictionary");
+  const std::string dictionary = folder.File("dictionary");
   ProcessResult init = RunProcess({root + "/usr/bin/verbina-data", "init", "-d", dictionary});
   EXPECT_EQ(init.status, 0) << init.err;
   EXPECT_NE(init.out.find(" from " + root + "/usr/share/verbina into " + dictionary), std::string::npos)

@@ -11,9 +11,12 @@
 #include "e2e/program_steps.h"
 #include "e2e/test_files.h"
 #include "e2e/tmux_session.h"
+#include "support/temp_folder.h"
 
 namespace verbina::e2e {
 namespace {
+
+using testing::Trim;
 
 TEST(RunCommandE2E, SeedsAnEmptyFolderAndFindsAShippedWordWithV) {
   TmuxSession session;  // its folder is new and empty
@@ -33,11 +36,11 @@ TEST(RunCommandE2E, SeedsAnEmptyFolderAndFindsAShippedWordWithV) {
   ASSERT_TRUE(session.WaitForTextAt(3, 40, "dazdnik"));
   session.Press("Enter");
   ScreenShot found;
-  ASSERT_TRUE(session.WaitUntil(
-      [](const ScreenShot& s) { return Trimmed(s.Columns(11, 42, 60)) == "dazdnik"; }, found));
-  EXPECT_EQ(Trimmed(found.Columns(11, 2, 20)), "paraplu") << found;
-  EXPECT_EQ(Trimmed(found.Columns(11, 22, 40)), "Regenschirm") << found;
-  EXPECT_EQ(Trimmed(found.Columns(11, 62, 78)), "umbrella") << found;
+  ASSERT_TRUE(
+      session.WaitUntil([](const ScreenShot& s) { return Trim(s.Columns(11, 42, 60)) == "dazdnik"; }, found));
+  EXPECT_EQ(Trim(found.Columns(11, 2, 20)), "paraplu") << found;
+  EXPECT_EQ(Trim(found.Columns(11, 22, 40)), "Regenschirm") << found;
+  EXPECT_EQ(Trim(found.Columns(11, 62, 78)), "umbrella") << found;
 
   QuitFromMainScreen(session);
 }
@@ -56,17 +59,17 @@ TEST(RunCommandE2E, ArgumentsAreCheckedBeforeAnythingIsBuilt) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
-    TmuxSession folder;  // only for its temporary directory
+    testing::TempDir folder;
     ProcessOptions options;
-    options.directory = folder.Directory();
-    options.set = {{"VERBINA_BUILD_ROOT", folder.Directory() + "/build"}};
+    options.directory = folder.path();
+    options.set = {{"VERBINA_BUILD_ROOT", folder.path() + "/build"}};
     std::vector<std::string> argv = {VERBINA_SOURCE_DIR "/tools/run"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     ProcessResult r = RunProcess(argv, options);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out.substr(0, c.out.size()), c.out) << r.out;
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err) << r.err;
-    EXPECT_FALSE(std::filesystem::exists(folder.Directory() + "/build"));  // nothing was built
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/build"));  // nothing was built
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "e2e/program_steps.h"
 #include "e2e/tmux_session.h"
+#include "support/temp_folder.h"
 
 namespace verbina::e2e {
 namespace {
@@ -63,9 +64,9 @@ TEST(StartupE2E, ThePcColoursReachA256ColourTerminalWithTheirRealValues) {
 }
 
 TEST(StartupE2E, RefusesToRunWithoutATerminal) {
-  TmuxSession folder;  // only for its temporary directory; nothing is started
+  testing::TempDir folder;
   ProcessOptions options;
-  options.directory = folder.Directory();
+  options.directory = folder.path();
   ProcessResult r = RunProcess({VERBINA_BINARY, "."}, options);
   EXPECT_NE(r.status, 0);
   EXPECT_FALSE(r.err.empty());
@@ -115,9 +116,9 @@ TEST(StartupE2E, HelpAndVersionWithoutATerminalAndOtherArgumentsRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
-    TmuxSession folder;  // only for its temporary directory
+    testing::TempDir folder;
     ProcessOptions options;
-    options.directory = folder.Directory();
+    options.directory = folder.path();
     std::vector<std::string> argv = {VERBINA_BINARY};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
     ProcessResult r = RunProcess(argv, options);
@@ -127,7 +128,7 @@ TEST(StartupE2E, HelpAndVersionWithoutATerminalAndOtherArgumentsRefused) {
     if (c.err.empty()) {
       EXPECT_EQ(r.err, "");
     }
-    EXPECT_FALSE(folder.Exists("hol.ned"));
+    EXPECT_FALSE(std::filesystem::exists(folder.File("hol.ned")));
   }
 }
 

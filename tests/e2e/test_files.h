@@ -1,7 +1,7 @@
 #pragma once
 
-// The eleven data files of a folder as the end-to-end tests compare them, and two small text
-// helpers for what the programs print.
+// The eleven data files of a folder as the end-to-end tests compare them, and the lines of what
+// the programs print.
 
 #include <fstream>
 #include <iterator>
@@ -34,8 +34,5 @@ inline std::vector<std::string> Lines(const std::string& text) {
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   return lines;
 }
-
-// The text without its trailing blanks.
-inline std::string Trimmed(std::string text) { return text.substr(0, text.find_last_not_of(' ') + 1); }
 
 }  // namespace verbina::e2e

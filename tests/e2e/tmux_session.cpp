@@ -47,13 +47,6 @@ std::string Pad(const std::string& line) {
   return out;
 }
 
-std::string MakeTempDirectory() {
-  const char* base = std::getenv("TMPDIR");
-  std::string pattern = std::string(base && *base ? base : "/tmp") + "/verbina-e2e-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed for " + pattern);
-  return pattern;
-}
-
 std::string UniqueSocketName() {
   static std::atomic<int> counter{0};
   std::random_device random;
@@ -66,13 +59,12 @@ std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 
 }  // namespace
 
-TmuxSession::TmuxSession()
-    : private_(MakeTempDirectory()), directory_(private_ + "/folder"), socket_(UniqueSocketName()) {
+TmuxSession::TmuxSession() : directory_(private_.path() + "/folder"), socket_(UniqueSocketName()) {
   std::filesystem::create_directory(directory_);
 }
 
 TmuxSession::TmuxSession(std::string directory)
-    : private_(MakeTempDirectory()), directory_(std::move(directory)), socket_(UniqueSocketName()) {
+    : directory_(std::move(directory)), socket_(UniqueSocketName()) {
   std::filesystem::create_directories(directory_);
 }
 
@@ -82,8 +74,6 @@ TmuxSession::~TmuxSession() {
   } catch (...) {
   }
   if (!socketPath_.empty()) ::unlink(socketPath_.c_str());  // tmux leaves its socket behind
-  std::error_code ignored;
-  std::filesystem::remove_all(private_, ignored);
 }
 
 void TmuxSession::CopyIn(const std::string& source, std::string name) {

@@ -15,6 +15,8 @@
 #include "e2e/process.h"
 #include "e2e/screen_shot.h"
 
+#include "support/temp_folder.h"
+
 namespace verbina::e2e {
 
 using namespace std::chrono_literals;
@@ -113,13 +115,13 @@ class TmuxSession {
 
  private:
   std::string Target() const { return "=verbina:"; }
-  std::string StatusPath() const { return private_ + "/exit-status"; }
+  std::string StatusPath() const { return private_.path() + "/exit-status"; }
 
   // Polls until the predicate holds; `what` says what was awaited, for the failure message.
   ::testing::AssertionResult Wait(const ScreenPredicate& predicate, const std::string& what, ScreenShot& last,
                                   std::chrono::milliseconds timeout) const;
 
-  std::string private_;  // the session's own temporary directory: exit status, default folder
+  testing::TempDir private_;  // the session's own temporary directory: exit status, default folder
   std::string directory_;
   std::string socket_;
   std::string socketPath_;

@@ -7,35 +7,11 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 #include "shell/shell.h"
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 
 namespace verbina::testing {
-
-TempDir::TempDir() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "verbina-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-  path_ = pattern;
-}
-
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-  std::filesystem::remove_all(path_, ec);
-}
-
-void TempDir::Write(const std::string& name, const std::string& bytes) const {
-  std::ofstream out(File(name), std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
-
-std::string TempDir::Read(const std::string& name) const {
-  std::ifstream in(File(name), std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 std::string WordField(const std::string& word) { return WordFieldBytes(Cp437Text(word)); }
 
@@ -46,7 +22,7 @@ std::string IndexRecord(const std::string& word, long record) {
 void WriteDictionary(const TempDir& dir, const std::vector<Entry>& entries) {
   std::vector<EntryWords> words;
   for (const Entry& e : entries)
-    words.push_back({Cp437Text(e.hol), Cp437Text(e.nem), Cp437Text(e.slo), Cp437Text(e.ang)});
+    words.push_back({Cp437Text(e[0]), Cp437Text(e[1]), Cp437Text(e[2]), Cp437Text(e[3])});
   std::array<std::string, 8> files = BuildWordAndIndexFiles(words);
   for (int file = HolNed; file <= AngAbc; ++file)
     dir.Write(std::string(DataFiles::FileName(file)), files[static_cast<std::size_t>(file - 1)]);

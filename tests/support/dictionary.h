@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -8,29 +9,13 @@
 #include "console/text_console.h"
 #include "session/session.h"
 #include "store/files.h"
+#include "support/sample_entries.h"
+#include "support/temp_folder.h"
 
 namespace verbina::testing {
 
-// A fresh directory that is removed with all its files at the end of the test.
-class TempDir {
- public:
-  TempDir();
-  ~TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string File(const std::string& name) const { return path_ + "/" + name; }
-  void Write(const std::string& name, const std::string& bytes) const;
-  std::string Read(const std::string& name) const;
-
- private:
-  std::string path_;
-};
-
 // One dictionary entry: Dutch, German, Slovak, English (UTF-8; stored as code page 437).
-struct Entry {
-  std::string hol, nem, slo, ang;
-};
+using Entry = std::array<std::string, 4>;
 
 // Writes the four word files and four index files (sorted, A to Z folded, stable) of entries.
 void WriteDictionary(const TempDir& dir, const std::vector<Entry>& entries);

@@ -15,12 +15,15 @@ class FaultyFile : public RecordFile {
     return real_->ReadAt(offset, data, size, got);
   }
   int WriteAt(std::int64_t offset, const char* data, std::size_t size) override {
-    if (++owner_.writes == owner_.failWriteAt_) return owner_.writeError_;
+    if (++owner_.writes == owner_.failWriteAt_) {
+      if (owner_.writeFault_ == WriteFault::PartStored && size > 0)
+        real_->WriteAt(offset, data, (size + 1) / 2);
+      return owner_.writeError_;
+    }
     return real_->WriteAt(offset, data, size);
   }
   int Length(std::int64_t& length) override { return real_->Length(length); }
   int Truncate(std::int64_t length) override { return real_->Truncate(length); }
-  int Sync() override { return real_->Sync(); }
 
  private:
   FaultyFileSystem& owner_;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 
 namespace verbina::testing {
 

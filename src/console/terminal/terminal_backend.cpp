@@ -23,12 +23,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "console/cp437.h"
 #include "console/key_decoder.h"
 #include "console/program_end.h"
 #include "console/terminal/colour_map.h"
 #include "console/terminal/glyph_fallback.h"
 #include "console/terminal/small_notice.h"
+#include "cp437/cp437.h"
 
 namespace verbina {
 

@@ -1,8 +1,8 @@
-#include "console/cp437_text.h"
+#include "cp437/cp437_text.h"
 
 #include <cstdint>
 
-#include "console/cp437.h"
+#include "cp437/cp437.h"
 
 namespace verbina {
 

@@ -14,8 +14,4 @@ using EntryWords = std::array<std::string, 4>;
 // keys in entry order, as a rebuild leaves it. Words are cut or padded to the field.
 std::array<std::string, 8> BuildWordAndIndexFiles(const std::vector<EntryWords>& entries);
 
-// One word field and one index record as stored.
-std::string WordFieldBytes(const std::string& word);
-std::string IndexRecordBytes(const std::string& word, long record);
-
 }  // namespace verbina

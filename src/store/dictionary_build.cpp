@@ -1,24 +1,11 @@
-#include "store/dictionary_image.h"
+#include "store/dictionary_build.h"
 
 #include <algorithm>
 #include <numeric>
 
-#include "store/files.h"
 #include "store/formats.h"
 
 namespace verbina {
-
-std::string WordFieldBytes(const std::string& word) {
-  std::string field = word.substr(0, WordWidth);
-  field.resize(WordWidth, ' ');
-  return field;
-}
-
-std::string IndexRecordBytes(const std::string& word, long record) {
-  std::string number = DataFiles::NumberFieldText(record);
-  number.resize(static_cast<std::size_t>(LayoutOf(HolAbc).widths[1]), ' ');
-  return WordFieldBytes(word) + number;
-}
 
 std::array<std::string, 8> BuildWordAndIndexFiles(const std::vector<EntryWords>& entries) {
   std::array<std::string, 8> files;

@@ -1,0 +1,50 @@
+#include <string>
+
+#include "session/languages.h"
+#include "session/screen_layout.h"
+#include "shell/shell.h"
+#include "store/index_scan.h"
+
+namespace verbina {
+
+namespace {
+
+const std::string Blank37(37, ' ');
+
+}  // namespace
+
+void WordSearch(Session& s) {
+  TextConsole& con = s.Console;
+  DataFiles& files = s.Files;
+
+  con.MoveCursor(3, 40);
+  con.SetColours(4, 7);
+  con.WriteText(std::string(20, ' '));
+  con.EndLine();
+  ShowMessage(con, 15, 1, Blank37);
+  con.MoveCursor(3, 40);
+  con.SetColours(4, 7);
+  std::string searchWord = con.ReadItem();
+  if (searchWord.empty()) return;
+
+  int language = LanguageOfLetter(s.LanguageLetter);
+  double found = 0;
+  if (language != 0) {
+    ShowMessage(con, 9, 2, "Cakaj ...");
+    found = ScanForWord(files, IndexFile(language), searchWord, s.RecordCount());
+  } else {
+    con.SetColours(9, 2);
+  }
+
+  if (found > 0) {
+    ShowMessage(con, 15, 1, Blank37);
+    s.BrowsePosition = found - 1;
+    return;
+  }
+  ShowMessage(con, "nenasiel som ...");  // in the colours of the wait
+  s.BrowsePosition -= 1;
+  s.RedrawPending = false;
+  con.Pause(0.4);
+}
+
+}  // namespace verbina

@@ -1,0 +1,73 @@
+#include "store/folder_image.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace verbina {
+
+std::string PathIn(std::string_view folder, std::string_view name) {
+  if (folder.empty()) return std::string(name);
+  std::string path(folder);
+  if (path.back() != '/') path += '/';
+  return path += name;
+}
+
+bool FolderImage::Missing(int file) const { return Error(file) == ENOENT; }
+
+bool FolderImage::NotRegular(int file) const { return Error(file) == EINVAL || Error(file) == EISDIR; }
+
+int ReadWholeFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  int fd;
+  do {
+    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
+    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    const int error = errno;
+    // Something that is no regular file is named so even when it cannot be opened (a socket).
+    struct stat info;
+    if (error != ENOENT && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+      return S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+    return error;
+  }
+  struct stat info;
+  int error = 0;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+  } else if (!S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+  } else {
+    bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t got = 0;
+    for (;;) {
+      if (got == bytes.size()) bytes.resize(bytes.size() + 4096);  // grew since fstat
+      const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        error = errno;
+        break;
+      }
+      if (n == 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(error == 0 ? got : 0);
+  }
+  ::close(fd);
+  return error;
+}
+
+FolderImage ReadFolderImage(const std::string& folder) {
+  FolderImage image;
+  image.folder = folder;
+  for (int file = 1; file <= DataFileCount; ++file) {
+    const auto at = static_cast<std::size_t>(file - 1);
+    image.errors[at] = ReadWholeFile(image.Path(file), image.bytes[at]);
+  }
+  return image;
+}
+
+}  // namespace verbina
