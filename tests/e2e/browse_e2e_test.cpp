@@ -35,9 +35,7 @@ class BrowseE2E : public ::testing::Test {
  protected:
   void SetUp() override {
     WriteDictionary(session);
-    session.Start({VERBINA_BINARY, "."});
-    ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50"));
-    session.Type(" ");
+    ASSERT_NO_FATAL_FAILURE(StartAtMainScreen(session));
     ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "dom"; }));
   }
 
@@ -59,7 +57,7 @@ TEST_F(BrowseE2E, BrowseWithTheCursorKeys) {
 TEST_F(BrowseE2E, SearchForAWord) {
   session.Type("v");
   session.Type("slnko");
-  ASSERT_TRUE(session.WaitForTextAt(3, 40, "slnko"));
+  ASSERT_TRUE(session.WaitUntil(TextAt(3, 40, "slnko")));
   session.Press("Enter");
   ScreenShot found;
   ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "slnko"; }, found));
@@ -69,7 +67,7 @@ TEST_F(BrowseE2E, SearchForAWord) {
   session.Type("vxyz");
   session.Press("Enter");
   ScreenShot missed;
-  ASSERT_TRUE(session.WaitForRowContaining(23, "nenasiel som ...", missed));
+  ASSERT_TRUE(session.WaitUntil(RowContains(23, "nenasiel som ..."), missed));
   EXPECT_EQ(MiddleSlovak(missed), "slnko") << missed;
   QuitFromMainScreen(session);
 }
@@ -100,9 +98,9 @@ TEST_F(BrowseE2E, ChangeTheLanguageKeepingTheEntry) {
 
 TEST_F(BrowseE2E, HelpAndDeclinedQuit) {
   session.Press("F1");
-  ASSERT_TRUE(session.WaitForTextAt(23, 1, "No help available."));
+  ASSERT_TRUE(session.WaitUntil(TextAt(23, 1, "No help available.")));
   session.Press("F10");
-  ASSERT_TRUE(session.WaitForRowContaining(1, "Skutocne chces koncit (a/n) ?"));
+  ASSERT_TRUE(session.WaitUntil(RowContains(1, "Skutocne chces koncit (a/n) ?")));
   session.Type("n");
   ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return s.TrimmedRow(1).empty(); }));
   EXPECT_TRUE(session.Running());
@@ -127,7 +125,7 @@ TEST(SignalE2E, EveryCatchableSignalRestoresTheTerminal) {
     SCOPED_TRACE(strsignal(sig));
     TmuxSession session;
     session.Start({VERBINA_BINARY, "."});
-    ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50"));
+    ASSERT_TRUE(session.WaitUntil(TextAt(23, 60, "Verbina v 1.50")));
     int pid = session.ProgramPid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, sig), 0);
@@ -140,7 +138,7 @@ TEST(SignalE2E, EveryCatchableSignalRestoresTheTerminal) {
 
 TEST_F(BrowseE2E, SmallTerminalShowsANoticeUntilItGrows) {
   session.Tmux({"resize-window", "-t", "=verbina", "-x", "60", "-y", "20"});
-  ASSERT_TRUE(session.WaitForText("80x25"));
+  ASSERT_TRUE(session.WaitUntil(OnScreen("80x25")));
   session.Tmux({"resize-window", "-t", "=verbina", "-x", "80", "-y", "25"});
   // The repaint reaches tmux in pieces; wait for its last row as well as the table.
   ASSERT_TRUE(session.WaitUntil(

@@ -19,20 +19,18 @@ TEST(EntryE2E, AddAWordWithAnUmlautAndFindItAfterTheSort) {
       {{"huis", "Haus", "dom", "house"}, {"kat", "Katze", "macka", "cat"}, {"zon", "Sonne", "slnko", "sun"}});
   for (int file = HolNed; file <= AngAbc; ++file)
     session.WriteFile(std::string(DataFiles::FileName(file)), files[static_cast<std::size_t>(file - 1)]);
-  session.Start({VERBINA_BINARY, "."});
-  ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50"));
-  session.Type(" ");
-  ASSERT_TRUE(session.WaitForTextAt(11, 42, "dom"));
+  ASSERT_NO_FATAL_FAILURE(StartAtMainScreen(session));
+  ASSERT_TRUE(session.WaitUntil(TextAt(11, 42, "dom")));
 
   session.Type("p");
-  ASSERT_TRUE(session.WaitForTextAt(23, 1, "Chces to slovo prepisat, ci napisat nove ? (P/N)"));
+  ASSERT_TRUE(session.WaitUntil(TextAt(23, 1, "Chces to slovo prepisat, ci napisat nove ? (P/N)")));
   session.Type("n");
   // Typed as UTF-8: ä is stored as its code page 437 byte, č (which it lacks) as c.
   for (const char* word : {"meisje", "Mädchen", "dievča", "girl"}) {
     session.Type(word);
     session.Press("Enter");
   }
-  ASSERT_TRUE(session.WaitForTextAt(12, 62, "girl"));
+  ASSERT_TRUE(session.WaitUntil(TextAt(12, 62, "girl")));
   session.Type("v");  // not "a": the indexes are sorted, then the search runs
   session.Type("dievca");
   session.Press("Enter");

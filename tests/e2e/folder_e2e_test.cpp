@@ -32,16 +32,16 @@ std::string Joined(const ScreenShot& shot) {
   return text;
 }
 
-// The program started in an environment of the test's own: HOME is <root>/home, VERBINA_DIR and
+// The program's command in an environment of the test's own: HOME is <root>/home, VERBINA_DIR and
 // XDG_DATA_HOME unset unless `env` sets them; `env` may end in a command that runs the program.
-void StartProgram(TmuxSession& session, const std::vector<std::string>& env,
-                  const std::vector<std::string>& args) {
+std::vector<std::string> ProgramCommand(TmuxSession& session, const std::vector<std::string>& env,
+                                        const std::vector<std::string>& args) {
   std::vector<std::string> command = {
       "env", "-u", "VERBINA_DIR", "-u", "XDG_DATA_HOME", "HOME=" + session.Path("home")};
   command.insert(command.end(), env.begin(), env.end());
   command.push_back(VERBINA_BINARY);
   command.insert(command.end(), args.begin(), args.end());
-  session.Start(command);
+  return command;
 }
 
 TEST(FolderE2E, TheFolderTheProgramOpens) {
@@ -82,24 +82,24 @@ TEST(FolderE2E, TheFolderTheProgramOpens) {
     std::vector<std::string> env, args;
     for (const std::string& e : c.env) env.push_back(place(e));
     for (const std::string& a : c.args) args.push_back(place(a));
-    StartProgram(session, env, args);
-
-    ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50"));
-    session.Type(" ");
+    ASSERT_NO_FATAL_FAILURE(StartAtMainScreen(session, ProgramCommand(session, env, args)));
+    // The table's middle row: a shipped entry, the own one, or blank.
+    const ScreenCondition drawn =
+        c.expect == Expect::Shipped
+            ? ScreenCondition([](const ScreenShot& s) { return Trim(s.Columns(11, 42, 60)) != ""; })
+        : c.expect == Expect::Own ? TextAt(11, 42, "macka")
+                                  : RowContains(14, "╚");
     ScreenShot main;
-    ASSERT_TRUE(
-        session.WaitUntil([](const ScreenShot& s) { return s.RowContains(25, "Vyhladávanie"); }, main));
+    ASSERT_TRUE(session.WaitUntil(drawn, main));
     const std::string middle = Trim(main.Columns(11, 42, 60));
     QuitFromMainScreen(session);
     const std::string note = "verbina: a new dictionary in " + folder + ", copied from " + ShippedInBuild;
     switch (c.expect) {
       case Expect::Shipped:
         EXPECT_EQ(DataFiles(folder), DataFiles(ShippedInBuild));
-        EXPECT_NE(middle, "") << main;
         EXPECT_NE(Joined(session.Screen()).find(note), std::string::npos) << session.Screen();
         break;
       case Expect::Own:
-        EXPECT_EQ(middle, "macka") << main;
         for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(DataFiles(folder)[i], before[i]) << DataFileNames[i];
         EXPECT_EQ(Read(folder + "/hol.grm"), "");  // created empty by the program, not seeded
         EXPECT_FALSE(session.Screen().Contains("verbina:")) << session.Screen();
@@ -157,7 +157,7 @@ TEST(FolderE2E, AFolderItCannotUseEndsInOneLineBeforeTheTerminalIsTouched) {
       fs::permissions(root, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
       wrapper = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
     }
-    StartProgram(session, wrapper, args);
+    session.Start(ProgramCommand(session, wrapper, args));
 
     std::optional<int> status = session.WaitForExit();
     ASSERT_TRUE(status) << session.Screen();

@@ -37,12 +37,9 @@ TEST(GrammarE2E, GermanTablesAndPagesThenBackToTheMainScreen) {
   for (int file = HolNed; file <= AngAbc; ++file)
     session.WriteFile(std::string(DataFiles::FileName(file)), files[static_cast<std::size_t>(file - 1)]);
   session.WriteFile("nem.grm", GermanVerbFile());
-  session.Start({VERBINA_BINARY, "."});
-  ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50"));
-  session.Type(" ");
-  ASSERT_TRUE(session.WaitForRowContaining(25, "Vyhladávanie"));
+  ASSERT_NO_FATAL_FAILURE(StartAtMainScreen(session));
   session.Type("n");
-  ASSERT_TRUE(session.WaitForTextAt(3, 5, "Nemecky"));
+  ASSERT_TRUE(session.WaitUntil(TextAt(3, 5, "Nemecky")));
 
   session.Type("g");
   ScreenShot list;
@@ -58,14 +55,14 @@ TEST(GrammarE2E, GermanTablesAndPagesThenBackToTheMainScreen) {
   session.Type("c");
   for (const char* verb : {"haben", "kommen", "können", "dürfen", "mögen", "müssen", "sein", "sollen",
                            "werden", "wollen", "wissen"}) {
-    ASSERT_TRUE(session.WaitForTextAt(16, 5, verb));
-    ASSERT_TRUE(session.WaitForTextAt(15, 5, "Sloveso"));
+    ASSERT_TRUE(session.WaitUntil(TextAt(16, 5, verb)));
+    ASSERT_TRUE(session.WaitUntil(TextAt(15, 5, "Sloveso")));
     session.Type(" ");
   }
 
   // Pronunciation: one block and the prompt.
   session.Type("v");
-  ASSERT_TRUE(session.WaitForTextAt(23, 1, "Press any key to return to main menu ..."));
+  ASSERT_TRUE(session.WaitUntil(TextAt(23, 1, "Press any key to return to main menu ...")));
   session.Type(" ");
   ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) {
     return s.TextAt(9, 3, "fahren") && s.TrimmedRow(1).empty() && s.TrimmedRow(23).empty();
@@ -73,14 +70,14 @@ TEST(GrammarE2E, GermanTablesAndPagesThenBackToTheMainScreen) {
 
   // Grammar: six blocks; the fourth starts with its heading on row 1, the fifth holds the passive.
   session.Type("g");
-  ASSERT_TRUE(session.WaitForText("pad"));
+  ASSERT_TRUE(session.WaitUntil(OnScreen("pad")));
   session.Type("   ");
   ScreenShot verbs;
-  ASSERT_TRUE(session.WaitForTextAt(1, 1, " Slovesa:", verbs));
+  ASSERT_TRUE(session.WaitUntil(TextAt(1, 1, " Slovesa:"), verbs));
   session.Type(" ");
-  ASSERT_TRUE(session.WaitForText(" Trpny rod"));
+  ASSERT_TRUE(session.WaitUntil(OnScreen(" Trpny rod")));
   session.Type(" ");
-  ASSERT_TRUE(session.WaitForTextAt(23, 1, "Press any key to return to main menu ..."));
+  ASSERT_TRUE(session.WaitUntil(TextAt(23, 1, "Press any key to return to main menu ...")));
   session.Type(" ");
   ASSERT_TRUE(session.WaitUntil(
       [](const ScreenShot& s) { return s.TextAt(9, 3, "fahren") && s.TrimmedRow(1).empty(); }));

@@ -137,11 +137,9 @@ TEST_F(PackageE2E, HoldsTheProgramsDataAndDocumentsAndRunsFromWhereverItIsUnpack
 
   // So does the program, seeding the user's folder on its first start.
   TmuxSession session;
-  session.Start({"env", "-u", "VERBINA_DIR", "-u", "XDG_DATA_HOME", "HOME=" + session.Path("home"),
-                 root + "/usr/bin/verbina"});
-  ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50"));
-  session.Type(" ");
-  ASSERT_TRUE(session.WaitForRowContaining(25, "Vyhladávanie"));
+  ASSERT_NO_FATAL_FAILURE(
+      StartAtMainScreen(session, {"env", "-u", "VERBINA_DIR", "-u", "XDG_DATA_HOME",
+                                  "HOME=" + session.Path("home"), root + "/usr/bin/verbina"}));
   QuitFromMainScreen(session);
   for (const char* name : DataFileNames)
     EXPECT_EQ(Read(session.Path("home/.local/share/verbina/") + name),

@@ -23,17 +23,17 @@ TEST(RunCommandE2E, SeedsAnEmptyFolderAndFindsAShippedWordWithV) {
   // The run command's own Release build, kept in this build tree so that later runs are quick.
   session.Start({"env", "VERBINA_BUILD_ROOT=" VERBINA_BUILD_DIR "/tools-run", VERBINA_SOURCE_DIR "/tools/run",
                  session.Directory()});
-  ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50", std::chrono::seconds(240)));
+  ASSERT_TRUE(session.WaitUntil(TextAt(23, 60, "Verbina v 1.50"), std::chrono::seconds(240)));
   for (const char* name : DataFileNames) {
     SCOPED_TRACE(name);
     EXPECT_EQ(session.ReadFile(name), Read(std::string(VERBINA_BUILD_DIR "/share/verbina/") + name));
   }
 
   session.Type(" ");
-  ASSERT_TRUE(session.WaitForRowContaining(25, "Vyhladávanie"));
+  ASSERT_TRUE(session.WaitUntil(RowContains(25, "Vyhladávanie")));
   session.Type("v");
   session.Type("dazdnik");
-  ASSERT_TRUE(session.WaitForTextAt(3, 40, "dazdnik"));
+  ASSERT_TRUE(session.WaitUntil(TextAt(3, 40, "dazdnik")));
   session.Press("Enter");
   ScreenShot found;
   ASSERT_TRUE(
@@ -78,23 +78,23 @@ TEST(RunCommandE2E, AFolderWithSpacesInItsName) {
   const std::string folder = session.Directory() + "/my dictionary/with spaces";
   session.Start(
       {"env", "VERBINA_BUILD_ROOT=" VERBINA_BUILD_DIR "/tools-run", VERBINA_SOURCE_DIR "/tools/run", folder});
-  ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50", std::chrono::seconds(240)));
+  ASSERT_TRUE(session.WaitUntil(TextAt(23, 60, "Verbina v 1.50"), std::chrono::seconds(240)));
   for (const char* name : DataFileNames) EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
   session.Type(" ");
-  ASSERT_TRUE(session.WaitForRowContaining(25, "Vyhladávanie"));
+  ASSERT_TRUE(session.WaitUntil(RowContains(25, "Vyhladávanie")));
   QuitFromMainScreen(session);
 }
 
 TEST(RunCommandE2E, WithoutAFolderTheProgramOpensTheUsersFolderAndAFileIsRefusedByIt) {
   TmuxSession session;
   const std::string home = session.Path("home");
-  session.Start({"env", "-u", "VERBINA_DIR", "-u", "XDG_DATA_HOME", "HOME=" + home,
-                 "VERBINA_BUILD_ROOT=" VERBINA_BUILD_DIR "/tools-run", VERBINA_SOURCE_DIR "/tools/run"});
-  ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50", std::chrono::seconds(240)));
+  ASSERT_NO_FATAL_FAILURE(StartAtMainScreen(
+      session,
+      {"env", "-u", "VERBINA_DIR", "-u", "XDG_DATA_HOME", "HOME=" + home,
+       "VERBINA_BUILD_ROOT=" VERBINA_BUILD_DIR "/tools-run", VERBINA_SOURCE_DIR "/tools/run"},
+      std::chrono::seconds(240)));
   const std::string folder = home + "/.local/share/verbina";
   for (const char* name : DataFileNames) EXPECT_FALSE(Read(folder + "/" + name).empty()) << name;
-  session.Type(" ");
-  ASSERT_TRUE(session.WaitForRowContaining(25, "Vyhladávanie"));
   QuitFromMainScreen(session);
 
   TmuxSession refused;

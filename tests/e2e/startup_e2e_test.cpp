@@ -43,10 +43,7 @@ TEST(StartupE2E, EmptyFolderShowsTitleThenMainScreenAndQuitsCleanly) {
 
 TEST(StartupE2E, ThePcColoursReachA256ColourTerminalWithTheirRealValues) {
   TmuxSession session;
-  session.Start({VERBINA_BINARY, "."});
-  ASSERT_TRUE(session.WaitForTextAt(23, 60, "Verbina v 1.50"));
-  session.Type(" ");
-  ASSERT_TRUE(session.WaitForRowContaining(25, "Vyhladávanie"));
+  ASSERT_NO_FATAL_FAILURE(StartAtMainScreen(session));
   std::vector<std::vector<StyledCell>> cells = session.StyledScreen();
   auto at = [&cells](int row, int col) {
     return cells[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(col - 1)];

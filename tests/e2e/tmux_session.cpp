@@ -165,80 +165,49 @@ std::string TmuxSession::RawStyledScreen() const {
   return Tmux({"capture-pane", "-p", "-N", "-e", "-t", Target()}).out;
 }
 
-::testing::AssertionResult TmuxSession::Wait(const ScreenPredicate& predicate, const std::string& what,
-                                             ScreenShot& last, std::chrono::milliseconds timeout) const {
+::testing::AssertionResult TmuxSession::WaitUntil(const ScreenCondition& condition,
+                                                  std::chrono::milliseconds timeout) const {
+  ScreenShot last;
+  return WaitUntil(condition, last, timeout);
+}
+
+::testing::AssertionResult TmuxSession::WaitUntil(const ScreenCondition& condition, ScreenShot& last,
+                                                  std::chrono::milliseconds timeout) const {
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     last = Screen();
-    if (predicate(last)) return ::testing::AssertionSuccess();
+    if (condition.holds(last)) return ::testing::AssertionSuccess();
     if (std::chrono::steady_clock::now() >= deadline) break;
     std::this_thread::sleep_for(PollInterval);
   }
   ::testing::AssertionResult failure = ::testing::AssertionFailure();
-  failure << "waited " << timeout.count() << " ms for " << what;
+  failure << "waited " << timeout.count() << " ms for " << condition.what;
   if (std::optional<int> status = ExitStatus()) failure << "; the program has ended with status " << *status;
   return failure << "; the screen:" << last.Dump();
 }
 
-::testing::AssertionResult TmuxSession::WaitUntil(const ScreenPredicate& predicate,
-                                                  std::chrono::milliseconds timeout) const {
-  ScreenShot last;
-  return WaitUntil(predicate, last, timeout);
+ScreenCondition RowContains(int row, std::string text) {
+  std::string what = "row " + std::to_string(row) + " to contain " + Quoted(text);
+  return {[row, text = std::move(text)](const ScreenShot& s) { return s.RowContains(row, text); },
+          std::move(what)};
 }
 
-::testing::AssertionResult TmuxSession::WaitUntil(const ScreenPredicate& predicate, ScreenShot& last,
-                                                  std::chrono::milliseconds timeout) const {
-  return Wait(predicate, "the condition", last, timeout);
-}
-
-::testing::AssertionResult TmuxSession::WaitForRowContaining(int row, std::string text,
-                                                             std::chrono::milliseconds timeout) const {
-  ScreenShot last;
-  return WaitForRowContaining(row, std::move(text), last, timeout);
-}
-
-::testing::AssertionResult TmuxSession::WaitForRowContaining(int row, std::string text, ScreenShot& last,
-                                                             std::chrono::milliseconds timeout) const {
-  return Wait([&](const ScreenShot& s) { return s.RowContains(row, text); },
-              "row " + std::to_string(row) + " to contain " + Quoted(text), last, timeout);
-}
-
-::testing::AssertionResult TmuxSession::WaitForRowEqual(int row, std::string text,
-                                                        std::chrono::milliseconds timeout) const {
-  ScreenShot last;
-  return WaitForRowEqual(row, std::move(text), last, timeout);
-}
-
-::testing::AssertionResult TmuxSession::WaitForRowEqual(int row, std::string text, ScreenShot& last,
-                                                        std::chrono::milliseconds timeout) const {
+ScreenCondition RowEquals(int row, std::string text) {
   text.erase(text.find_last_not_of(' ') + 1);
-  return Wait([&](const ScreenShot& s) { return s.TrimmedRow(row) == text; },
-              "row " + std::to_string(row) + " to be " + Quoted(text), last, timeout);
+  std::string what = "row " + std::to_string(row) + " to be " + Quoted(text);
+  return {[row, text = std::move(text)](const ScreenShot& s) { return s.TrimmedRow(row) == text; },
+          std::move(what)};
 }
 
-::testing::AssertionResult TmuxSession::WaitForTextAt(int row, int col, std::string text,
-                                                      std::chrono::milliseconds timeout) const {
-  ScreenShot last;
-  return WaitForTextAt(row, col, std::move(text), last, timeout);
+ScreenCondition TextAt(int row, int col, std::string text) {
+  std::string what = Quoted(text) + " at row " + std::to_string(row) + ", column " + std::to_string(col);
+  return {[row, col, text = std::move(text)](const ScreenShot& s) { return s.TextAt(row, col, text); },
+          std::move(what)};
 }
 
-::testing::AssertionResult TmuxSession::WaitForTextAt(int row, int col, std::string text, ScreenShot& last,
-                                                      std::chrono::milliseconds timeout) const {
-  return Wait([&](const ScreenShot& s) { return s.TextAt(row, col, text); },
-              Quoted(text) + " at row " + std::to_string(row) + ", column " + std::to_string(col), last,
-              timeout);
-}
-
-::testing::AssertionResult TmuxSession::WaitForText(std::string text,
-                                                    std::chrono::milliseconds timeout) const {
-  ScreenShot last;
-  return WaitForText(std::move(text), last, timeout);
-}
-
-::testing::AssertionResult TmuxSession::WaitForText(std::string text, ScreenShot& last,
-                                                    std::chrono::milliseconds timeout) const {
-  return Wait([&](const ScreenShot& s) { return s.Contains(text); }, Quoted(text) + " on the screen", last,
-              timeout);
+ScreenCondition OnScreen(std::string text) {
+  std::string what = Quoted(text) + " on the screen";
+  return {[text = std::move(text)](const ScreenShot& s) { return s.Contains(text); }, std::move(what)};
 }
 
 bool TmuxSession::Running() const {

@@ -10,6 +10,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "e2e/process.h"
@@ -26,6 +28,26 @@ inline constexpr std::chrono::milliseconds DefaultTimeout = 10s;
 inline constexpr std::chrono::milliseconds PollInterval = 50ms;
 
 using ScreenPredicate = std::function<bool(const ScreenShot&)>;
+
+// What a wait waits for: a test on the screen and its description for the failure message. Any
+// callable on a screen converts to one.
+struct ScreenCondition {
+  template <typename Predicate>
+  requires std::is_invocable_r_v<bool, const Predicate&, const ScreenShot&> ScreenCondition(
+      Predicate predicate, std::string description = "the condition")  // NOLINT: implicit
+      : holds(std::move(predicate)), what(std::move(description)) {}
+
+  ScreenPredicate holds;
+  std::string what;
+};
+
+// The conditions the tests wait for most.
+ScreenCondition RowContains(int row, std::string text);
+// The row, trailing blanks aside, is exactly `text`.
+ScreenCondition RowEquals(int row, std::string text);
+// `text` stands on the row starting at column `col`.
+ScreenCondition TextAt(int row, int col, std::string text);
+ScreenCondition OnScreen(std::string text);
 
 class TmuxSession {
  public:
@@ -66,31 +88,13 @@ class TmuxSession {
   // The raw `capture-pane -e` text, escape sequences included.
   std::string RawStyledScreen() const;
 
-  // The waits poll the screen until their condition holds or the timeout passes. On failure the
-  // message holds the last screen; the overloads with `last` also hand that screen back (the one
-  // the condition held on, after a success).
-  ::testing::AssertionResult WaitUntil(const ScreenPredicate& predicate,
+  // Polls the screen until the condition holds or the timeout passes. On failure the message says
+  // what was awaited and holds the last screen; `last` hands that screen back (the one the
+  // condition held on, after a success).
+  ::testing::AssertionResult WaitUntil(const ScreenCondition& condition,
                                        std::chrono::milliseconds timeout = DefaultTimeout) const;
-  ::testing::AssertionResult WaitUntil(const ScreenPredicate& predicate, ScreenShot& last,
+  ::testing::AssertionResult WaitUntil(const ScreenCondition& condition, ScreenShot& last,
                                        std::chrono::milliseconds timeout = DefaultTimeout) const;
-  ::testing::AssertionResult WaitForRowContaining(int row, std::string text,
-                                                  std::chrono::milliseconds timeout = DefaultTimeout) const;
-  ::testing::AssertionResult WaitForRowContaining(int row, std::string text, ScreenShot& last,
-                                                  std::chrono::milliseconds timeout = DefaultTimeout) const;
-  // Waits until the row, trailing blanks aside, is exactly `text`.
-  ::testing::AssertionResult WaitForRowEqual(int row, std::string text,
-                                             std::chrono::milliseconds timeout = DefaultTimeout) const;
-  ::testing::AssertionResult WaitForRowEqual(int row, std::string text, ScreenShot& last,
-                                             std::chrono::milliseconds timeout = DefaultTimeout) const;
-  // Waits until `text` stands on the row starting at column `col`.
-  ::testing::AssertionResult WaitForTextAt(int row, int col, std::string text,
-                                           std::chrono::milliseconds timeout = DefaultTimeout) const;
-  ::testing::AssertionResult WaitForTextAt(int row, int col, std::string text, ScreenShot& last,
-                                           std::chrono::milliseconds timeout = DefaultTimeout) const;
-  ::testing::AssertionResult WaitForText(std::string text,
-                                         std::chrono::milliseconds timeout = DefaultTimeout) const;
-  ::testing::AssertionResult WaitForText(std::string text, ScreenShot& last,
-                                         std::chrono::milliseconds timeout = DefaultTimeout) const;
 
   // True while the program runs (false before Start and after it ended). Once the program ends,
   // the pane stays open (its shell sleeps), so the terminal state after the end can be read.
@@ -116,10 +120,6 @@ class TmuxSession {
  private:
   std::string Target() const { return "=verbina:"; }
   std::string StatusPath() const { return private_.path() + "/exit-status"; }
-
-  // Polls until the predicate holds; `what` says what was awaited, for the failure message.
-  ::testing::AssertionResult Wait(const ScreenPredicate& predicate, const std::string& what, ScreenShot& last,
-                                  std::chrono::milliseconds timeout) const;
 
   testing::TempDir private_;  // the session's own temporary directory: exit status, default folder
   std::string directory_;
