@@ -13,7 +13,7 @@ std::string FoldedUtf8(std::string_view utf8);
 std::string FoldedCp437(std::string_view cp437);
 
 // The forms by which a stored word is found, folded: the word without its marks (" -n-" after a
-// neuter noun, the slash of a separable verb), and each of its written forms ("cadeau, kado").
+// neuter noun, the slash of a separable verb), and each of its written forms ("kauwgom, kauwgum").
 std::vector<std::string> LookupForms(std::string_view cp437Word);
 // The form a typed word is looked up by: folded, its marks and outer blanks dropped.
 std::string LookupKey(std::string_view utf8Word);
