@@ -42,9 +42,9 @@ TEST(ShippedData, PassesCheckAndMeetsTheCounts) {
   EXPECT_EQ(Problems(folder.path()), std::vector<std::string>());
   const auto files = testing::ReadDataFiles(folder.path());
   EXPECT_GE(files[HolNed - 1].size() / 20, 5000u);
-  EXPECT_GE(files[HolGrm - 1].size() / 48, 100u);
-  EXPECT_GE(files[NemGrm - 1].size() / 46, 150u);
-  EXPECT_GE(files[AngGrm - 1].size() / 30, 150u);
+  EXPECT_GE(files[HolGrm - 1].size() / 48, 231u);
+  EXPECT_GE(files[NemGrm - 1].size() / 46, 220u);
+  EXPECT_GE(files[AngGrm - 1].size() / 30, 208u);
 }
 
 // The Dutch notes tell how many entries the dictionary holds ("vyse 5 500 hesiel"): the figure
