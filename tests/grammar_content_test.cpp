@@ -230,7 +230,7 @@ TEST(GrammarContent, PageBlocks) {
   EXPECT_TRUE(articleTable) << "four lines \"1. pad\" to \"4. pad\" in the first German grammar block";
 
   // The marks of the dictionary's Dutch words, with examples from column 30.
-  for (const char* example : {"huis -n-", "op/bellen", "cadeau, kado"}) {
+  for (const char* example : {"huis -n-", "op/bellen", "kauwgom, kauwgum"}) {
     bool found = false;
     for (const std::string& line : dutch[0].lines)
       found = found || (Blank(line, 1, 29) && At(line, 30, example));

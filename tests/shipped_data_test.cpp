@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 
 #include "data_tool/commands.h"
+#include "grammar/content.h"
 #include "support/dictionary.h"
 #include "support/problems.h"
 #include "support/source_tables.h"
@@ -36,9 +38,27 @@ TEST(ShippedData, PassesCheckAndMeetsTheCounts) {
   EXPECT_EQ(Problems(folder.path()), std::vector<std::string>());
   const auto files = testing::ReadDataFiles(folder.path());
   EXPECT_GE(files[HolNed - 1].size() / 20, 5000u);
-  EXPECT_GE(files[HolGrm - 1].size() / 48, 100u);
-  EXPECT_GE(files[NemGrm - 1].size() / 46, 150u);
-  EXPECT_GE(files[AngGrm - 1].size() / 30, 150u);
+  EXPECT_GE(files[HolGrm - 1].size() / 48, 231u);
+  EXPECT_GE(files[NemGrm - 1].size() / 46, 220u);
+  EXPECT_GE(files[AngGrm - 1].size() / 30, 208u);
+}
+
+// The Dutch notes tell how many entries the dictionary holds ("vyse 5 500 hesiel"): the figure
+// is rounded down, so the dictionary holds at least that many and fewer than a thousand more.
+TEST(ShippedData, DutchNotesTellTheEntryCount) {
+  const std::vector<ContentBlock>& blocks = Content(PronunciationNl).blocks;
+  ASSERT_FALSE(blocks.empty());
+  std::string text;
+  for (const std::string& line : blocks[0].lines) text += line;
+  std::smatch match;
+  ASSERT_TRUE(std::regex_search(text, match, std::regex(R"((\d+(?: \d{3})*) hesiel)"))) << text;
+  std::string digits = match[1];
+  std::erase(digits, ' ');
+  const long figure = std::stol(digits);
+  const long entries = Rows("entries.tsv");
+  EXPECT_GE(entries, figure) << "the Dutch notes promise more entries than data/entries.tsv holds";
+  EXPECT_LT(entries, figure + 1000) << "the Dutch notes say \"" << match[1] << "\"; the dictionary holds "
+                                    << entries << " entries: write the count rounded down to 500";
 }
 
 TEST(ShippedData, BuildTreeFilesAreTheImportOfTheSources) {

@@ -81,8 +81,8 @@ constexpr Command Commands[] = {
      "Prints the entries whose word in any language, or in the one given, is WORD or begins with\n"
      "it, ignoring case and diacritics (\"strasse\" finds \"Stra\xC3\x9F"
      "e\") and the word marks (\"huis\" finds\n"
-     "\"huis -n-\", \"opbellen\" finds \"op/bellen\", \"kado\" finds \"cadeau, kado\"). Exact matches\n"
-     "come first. The result is a table of the four languages.\n",
+     "\"huis -n-\", \"opbellen\" finds \"op/bellen\", \"kauwgum\" finds \"kauwgom, kauwgum\"). Exact\n"
+     "matches come first. The result is a table of the four languages.\n",
      "  --json              one JSON object per entry and line\n"
      "  --lang L            only the words of one language: h Dutch, n German, s Slovak, a English\n",
      false, true, true, 1},

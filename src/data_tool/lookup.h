@@ -8,7 +8,7 @@
 namespace verbina::data {
 
 // The forms by which a stored word is found, folded: the word without its marks (" -n-" after a
-// neuter noun, the slash of a separable verb), and each of its written forms ("cadeau, kado").
+// neuter noun, the slash of a separable verb), and each of its written forms ("kauwgom, kauwgum").
 std::vector<std::string> LookupForms(std::string_view cp437Word);
 // The form a typed word is looked up by: folded, its marks and outer blanks dropped.
 std::string LookupKey(std::string_view utf8Word);
