@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (argc == 2 && argument == "--version") {
-      std::fputs("verbina 1.50\n", stdout);
+      std::fputs("verbina " VERBINA_VERSION "\n", stdout);
       return 0;
     }
     std::fprintf(stderr, "verbina: unknown argument '%s'\n%s", argument.c_str(), Usage);
