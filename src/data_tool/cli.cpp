@@ -71,11 +71,11 @@ constexpr Command Commands[] = {
      "verbina-de, verbina-sk and verbina-en: StarDict's NAME.ifo, .idx, .syn and .dict, or dictd's\n"
      "NAME.index and NAME.dict (made with dictfmt, Debian package dictfmt). Each headword is a word\n"
      "of that language without its marks (\"huis\" for \"huis -n-\", \"opbellen\" for \"op/bellen\"),\n"
-     "each written form of \"cadeau, kado\" leads to it, and so does a word typed with plain letters\n"
-     "(\"strasse\" for \"Stra\xC3\x9F"
-     "e\"). Its article shows the entry in the other three languages; entries with the\n"
-     "same headword share one. DIR must pass check. OUT may hold only these files unless --force\n"
-     "is given; nothing else in it is ever deleted.\n",
+     "each written form of \"cadeau, kado\" leads to it, and so does a word typed with plain\n"
+     "letters (\"strasse\" for \"Stra\xC3\x9F"
+     "e\"). Its article shows the entry in the other three languages;\n"
+     "entries with the same headword share one. DIR must pass check. OUT may hold only these files\n"
+     "unless --force is given; nothing else in it is ever deleted.\n",
      "  --format F          tsv (the default), stardict or dictd\n"
      "  --lang L            only the dictionary of one language (h Dutch, n German, s Slovak,\n"
      "                      a English); may be given more than once\n"
