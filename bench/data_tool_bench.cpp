@@ -1,5 +1,6 @@
 // verbina-data over a 9,999-entry folder: lookup and check as the commands run them (output
-// included), against the bare read of the eight word and index files; and import of 9,999 entries.
+// included), against the bare read of the eight word and index files; import of 9,999 entries;
+// and the four dictionaries exported in both formats (goal: under 300 ms).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "data_tool/commands.h"
+#include "data_tool/export.h"
 #include "data_tool/folder.h"
 #include "data_tool/sources.h"
 #include "store/dictionary_build.h"
@@ -94,12 +96,26 @@ void BM_Import(benchmark::State& state) {
   }
 }
 
+void BM_ExportStardictAndDictd(benchmark::State& state) {
+  testing::TempDir stardict, dictd;
+  for (auto _ : state) {
+    std::ostringstream out, err;
+    for (const auto& [format, target] : {std::pair(data::ExportFormat::Stardict, &stardict.path()),
+                                         std::pair(data::ExportFormat::Dictd, &dictd.path())}) {
+      if (data::ExportDictionaries(Shared().dir, *target, {format, {}, false, "2026-01-31"}, out, err) !=
+          data::ExitOk)
+        state.SkipWithError(err.str().c_str());
+    }
+  }
+}
+
 BENCHMARK(BM_BareReadOfTheEightFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookupTenPrefixMatches)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookupNothingFound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookupEveryEntry)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportStardictAndDictd)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace verbina

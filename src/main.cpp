@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (options && argc == 2 && argument == "--version") {
-      std::fputs("verbina 1.50\n", stdout);
+      std::fputs("verbina " VERBINA_VERSION "\n", stdout);
       return 0;
     }
     if (options && argument == "--") {

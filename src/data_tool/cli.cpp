@@ -1,5 +1,6 @@
 #include "data_tool/cli.h"
 
+#include <algorithm>
 #include <cctype>
 #include <exception>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <string_view>
 
 #include "data_tool/commands.h"
+#include "data_tool/export.h"
 #include "data_tool/folder.h"
 
 namespace verbina::data {
@@ -21,7 +23,8 @@ constexpr std::string_view Overview =
     "\n"
     "Commands:\n"
     "  import [-d DIR] [--fix] SOURCES   read the tables in SOURCES into the files of DIR\n"
-    "  export [-d DIR] OUT               write the tables of DIR's files into OUT\n"
+    "  export [-d DIR] [--format tsv|stardict|dictd] [--lang L ...] [--force] OUT\n"
+    "                                    write the tables or dictionaries of DIR's files into OUT\n"
     "  check [-d DIR] [--json]           report every problem of DIR's files\n"
     "  repair [-d DIR]                   rebuild the indexes from the word files\n"
     "  lookup [-d DIR] [--json] [--lang h|n|s|a] WORD\n"
@@ -44,7 +47,8 @@ struct Command {
   std::string_view text;
   std::string_view options;  // besides -d and --help
   bool fix, json, lang;
-  int arguments;  // positional arguments
+  int arguments;         // positional arguments
+  bool exports = false;  // --format and --force
 };
 
 constexpr Command Commands[] = {
@@ -60,10 +64,24 @@ constexpr Command Commands[] = {
      "  --fix               transliterate, cut, fill with \"\xE2\x94\x80\" or drop instead, listing each "
      "change\n",
      true, false, false, 1},
-    {"export", "[-d DIR] OUT",
+    {"export", "[-d DIR] [--format tsv|stardict|dictd] [--lang h|n|s|a ...] [--force] OUT",
      "Writes the words and verbs of DIR's files as OUT/entries.tsv, verbs-nl.tsv, verbs-de.tsv and\n"
-     "verbs-en.tsv, the tables that import reads: importing them gives the same files again.\n",
-     "", false, false, false, 1},
+     "verbs-en.tsv, the tables that import reads: importing them gives the same files again.\n"
+     "\n"
+     "With --format stardict or dictd it writes one dictionary per language instead, verbina-nl,\n"
+     "verbina-de, verbina-sk and verbina-en: StarDict's NAME.ifo, .idx, .syn and .dict, or dictd's\n"
+     "NAME.index and NAME.dict (made with dictfmt, Debian package dictfmt). Each headword is a word\n"
+     "of that language without its marks (\"huis\" for \"huis -n-\", \"opbellen\" for \"op/bellen\"),\n"
+     "each written form of \"cadeau, kado\" leads to it, and so does a word typed with plain\n"
+     "letters (\"strasse\" for \"Stra\xC3\x9F"
+     "e\"). Its article shows the entry in the other three languages;\n"
+     "entries with the same headword share one. DIR must pass check. OUT may hold only these files\n"
+     "unless --force is given; nothing else in it is ever deleted.\n",
+     "  --format F          tsv (the default), stardict or dictd\n"
+     "  --lang L            only the dictionary of one language (h Dutch, n German, s Slovak,\n"
+     "                      a English); may be given more than once\n"
+     "  --force             write the dictionaries into a folder that holds other files\n",
+     false, false, true, 1, true},
     {"check", "[-d DIR] [--json]",
      "Checks DIR's files: the word and index files hold the same number of whole records, each\n"
      "index holds every record number once in a well-formed number field with that record's word,\n"
@@ -109,8 +127,10 @@ void PrintHelp(const Command& command, std::ostream& out) {
 
 struct Parsed {
   std::optional<std::string> folder;
-  bool fix = false, json = false, help = false;
+  bool fix = false, json = false, help = false, force = false;
   int language = 0;
+  std::vector<int> languages;  // each --lang given, once
+  std::optional<ExportFormat> format;
   std::vector<std::string> arguments;
 };
 
@@ -161,11 +181,30 @@ Parsed Parse(const Command& command, const std::vector<std::string>& args) {
       parsed.json = true;
     } else if (command.lang && is("--lang", true)) {
       parsed.language = LanguageOf(value("--lang"));
+      if (std::find(parsed.languages.begin(), parsed.languages.end(), parsed.language) ==
+          parsed.languages.end())
+        parsed.languages.push_back(parsed.language);
+    } else if (command.exports && is("--format", true)) {
+      const std::string format = value("--format");
+      if (format == "tsv") {
+        parsed.format = ExportFormat::Tsv;
+      } else if (format == "stardict") {
+        parsed.format = ExportFormat::Stardict;
+      } else if (format == "dictd") {
+        parsed.format = ExportFormat::Dictd;
+      } else {
+        throw UsageError("--format takes tsv, stardict or dictd, not \"" + format + "\"");
+      }
+    } else if (command.exports && arg == "--force") {
+      parsed.force = true;
     } else {
       throw UsageError("unknown option \"" + arg + "\"");
     }
   }
   if (parsed.help) return parsed;
+  if (command.exports && parsed.format.value_or(ExportFormat::Tsv) == ExportFormat::Tsv &&
+      (!parsed.languages.empty() || parsed.force))
+    throw UsageError(std::string(parsed.force ? "--force" : "--lang") + " is for --format stardict or dictd");
   const auto wanted = static_cast<std::size_t>(command.arguments);
   if (parsed.arguments.size() < wanted) {
     const std::string_view usage = command.usage;
@@ -180,6 +219,9 @@ int Run(const Command& command, const Parsed& p, std::ostream& out, std::ostream
   const std::string folder = p.folder ? *p.folder : DefaultFolder();
   const std::string_view name = command.name;
   if (name == "import") return Import(folder, p.arguments[0], p.fix, out, err);
+  if (name == "export" && p.format.value_or(ExportFormat::Tsv) != ExportFormat::Tsv)
+    return ExportDictionaries(folder, p.arguments[0], {*p.format, p.languages, p.force, ExportDate()}, out,
+                              err);
   if (name == "export") return Export(folder, p.arguments[0], out, err);
   if (name == "check") return Check(folder, p.json, out, err);
   if (name == "repair") return Repair(folder, out, err);

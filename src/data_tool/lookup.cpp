@@ -9,24 +9,38 @@
 
 namespace verbina::data {
 
-namespace {
-
-void AppendFolded(std::string& out, char32_t ch) {
+void AppendPlain(std::string& out, char32_t ch) {
   if (ch < 0x80) {
-    out += FoldAtoZ(static_cast<char>(ch));
-  } else if (ch == U'ß' || ch == U'\u1E9E') {
+    out += static_cast<char>(ch);
+  } else if (ch == U'ß') {
     out += "ss";
-  } else if (ch == U'æ' || ch == U'Æ') {
+  } else if (ch == U'\u1E9E') {
+    out += "SS";
+  } else if (ch == U'æ') {
     out += "ae";
-  } else if (ch == U'œ' || ch == U'Œ') {
+  } else if (ch == U'Æ') {
+    out += "AE";
+  } else if (ch == U'œ') {
     out += "oe";
-  } else if (ch == U'\u0133' || ch == U'\u0132') {
+  } else if (ch == U'Œ') {
+    out += "OE";
+  } else if (ch == U'\u0133') {
     out += "ij";
+  } else if (ch == U'\u0132') {
+    out += "IJ";
   } else if (const char letter = BaseLetter(ch)) {
-    out += FoldAtoZ(letter);
+    out += letter;
   } else {
     AppendUtf8(out, ch);
   }
+}
+
+namespace {
+
+void AppendFolded(std::string& out, char32_t ch) {
+  const std::size_t from = out.size();
+  AppendPlain(out, ch);
+  for (std::size_t i = from; i < out.size(); ++i) out[i] = FoldAtoZ(out[i]);
 }
 
 std::string_view Trimmed(std::string_view text) {

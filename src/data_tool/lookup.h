@@ -7,6 +7,10 @@
 
 namespace verbina::data {
 
+// A character written with plain letters: a letter with diacritics as its base letter (č → c,
+// Ä → A), ß as "ss", æ as "ae", œ as "oe", ĳ as "ij"; anything else as it is (UTF-8).
+void AppendPlain(std::string& out, char32_t ch);
+
 // The forms by which a stored word is found, folded: the word without its marks (" -n-" after a
 // neuter noun, the slash of a separable verb), and each of its written forms ("kauwgom, kauwgum").
 std::vector<std::string> LookupForms(std::string_view cp437Word);

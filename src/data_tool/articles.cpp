@@ -1,0 +1,189 @@
+#include "data_tool/articles.h"
+
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+
+#include "cp437/cp437_text.h"
+#include "data_tool/lookup.h"
+#include "store/formats.h"
+
+namespace verbina::data {
+
+namespace {
+
+constexpr std::array<ExportLanguage, 4> Languages{{
+    {"nl", "Dutch"},
+    {"de", "German"},
+    {"sk", "Slovak"},
+    {"en", "English"},
+}};
+
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+  return text;
+}
+
+// Headwords that differ only in the case of ASCII letters are one for StarDict and dictd.
+std::string AsciiLower(std::string_view word) {
+  std::string lower(word);
+  for (char& c : lower) c = FoldAtoZ(c);
+  return lower;
+}
+
+void AddOnce(std::vector<std::string>& words, std::string word) {
+  if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(std::move(word));
+}
+
+}  // namespace
+
+const ExportLanguage& ExportLanguageOf(int language) {
+  return Languages[static_cast<std::size_t>(language - 1)];
+}
+
+std::string DictionaryName(int language) { return "verbina-" + std::string(ExportLanguageOf(language).code); }
+
+std::string BookName(int language) {
+  std::string name = "Verbina " + std::string(ExportLanguageOf(language).name) + " \xE2\x86\x92 ";
+  bool first = true;
+  for (int l = 1; l <= 4; ++l) {
+    if (l == language) continue;
+    name += (first ? "" : ", ") + std::string(ExportLanguageOf(l).name);
+    first = false;
+  }
+  return name;
+}
+
+WordForms TakeApart(std::string_view cp437Word) {
+  WordForms word;
+  std::string_view text = Trimmed(cp437Word);
+  if (text == EmptyWordMark) return word;
+  constexpr std::string_view Neuter = " -n-";
+  if (text.size() > Neuter.size() && text.ends_with(Neuter)) {
+    word.neuter = true;
+    text = Trimmed(text.substr(0, text.size() - Neuter.size()));
+  }
+  std::string unmarked;
+  for (char c : text)
+    if (c != '/') unmarked += c;
+  // ", " separates written forms, except within brackets: "feel (well, ill)" is one.
+  std::size_t start = 0, depth = 0;
+  for (std::size_t i = 0; i <= unmarked.size(); ++i) {
+    const bool end = i == unmarked.size();
+    if (!end && unmarked[i] == '(') ++depth;
+    if (!end && unmarked[i] == ')' && depth > 0) --depth;
+    if (!end && !(depth == 0 && unmarked.compare(i, 2, ", ") == 0)) continue;
+    const std::string_view form = Trimmed(std::string_view(unmarked).substr(start, i - start));
+    if (!form.empty() && form != EmptyWordMark) AddOnce(word.forms, Utf8Text(form));
+    start = i + 2;
+    ++i;
+  }
+  return word;
+}
+
+std::string SaidPlainly(const WordForms& word, int language) {
+  std::string text;
+  for (const std::string& form : word.forms) {
+    if (!text.empty()) text += ", ";
+    if (word.neuter && language == 1) text += "het ";
+    text += form;
+  }
+  return text;
+}
+
+std::vector<std::string> PlainSpellings(std::string_view utf8Form, int language) {
+  std::vector<std::string> spellings;
+  if (std::all_of(utf8Form.begin(), utf8Form.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
+    return spellings;
+  std::string plain, umlauts;
+  std::size_t i = 0;
+  while (i < utf8Form.size()) {
+    char32_t ch = 0;
+    if (!NextUtf8(utf8Form, i, ch)) ch = U'\uFFFD';
+    AppendPlain(plain, ch);
+    switch (ch) {
+      case U'ä': umlauts += "ae"; break;
+      case U'ö': umlauts += "oe"; break;
+      case U'ü': umlauts += "ue"; break;
+      case U'Ä': umlauts += "Ae"; break;
+      case U'Ö': umlauts += "Oe"; break;
+      case U'Ü': umlauts += "Ue"; break;
+      default: AppendPlain(umlauts, ch);
+    }
+  }
+  if (plain != utf8Form) spellings.push_back(plain);
+  if (language == 2 && umlauts != plain) spellings.push_back(umlauts);
+  return spellings;
+}
+
+LanguageArticles ArticlesOf(const FolderImage& files, int language) {
+  LanguageArticles result;
+  const long count = files.WholeRecords(HolNed);
+  std::array<std::vector<WordForms>, 4> words;
+  for (int l = 1; l <= 4; ++l) {
+    auto& column = words[static_cast<std::size_t>(l - 1)];
+    column.reserve(static_cast<std::size_t>(count));
+    for (long n = 1; n <= count; ++n) column.push_back(TakeApart(files.Record(WordFile(l), n)));
+  }
+  struct Group {
+    std::vector<long> entries;  // from 0
+  };
+  std::vector<Group> groups;
+  std::unordered_map<std::string, std::size_t> groupOf;
+  const auto& own = words[static_cast<std::size_t>(language - 1)];
+  for (long n = 0; n < count; ++n) {
+    const WordForms& word = own[static_cast<std::size_t>(n)];
+    if (word.forms.empty()) continue;
+    bool translated = false;
+    for (int l = 1; l <= 4; ++l)
+      translated =
+          translated || (l != language &&
+                         !words[static_cast<std::size_t>(l - 1)][static_cast<std::size_t>(n)].forms.empty());
+    if (!translated) continue;
+    const auto [at, added] = groupOf.try_emplace(AsciiLower(word.forms.front()), groups.size());
+    if (added) groups.emplace_back();
+    groups[at->second].entries.push_back(n);
+    ++result.entries;
+  }
+
+  result.articles.reserve(groups.size());
+  for (const Group& group : groups) {
+    Article article;
+    const auto& first = own[static_cast<std::size_t>(group.entries.front())];
+    article.headword = first.forms.front();
+    article.senses = static_cast<int>(group.entries.size());
+    const bool numbered = group.entries.size() > 1;
+    int sense = 0;
+    for (long n : group.entries) {
+      const WordForms& word = own[static_cast<std::size_t>(n)];
+      for (std::size_t f = 0; f < word.forms.size(); ++f) {
+        if (f > 0) AddOnce(article.alternatives, word.forms[f]);
+        for (std::string& plain : PlainSpellings(word.forms[f], language))
+          AddOnce(article.alternatives, std::move(plain));
+      }
+      if (!article.text.empty()) article.text += '\n';
+      if (numbered) article.text += std::to_string(++sense) + ". ";
+      article.text += SaidPlainly(word, language);
+      article.text += numbered ? "\n   " : "\n";
+      bool firstOther = true;
+      for (int l = 1; l <= 4; ++l) {
+        const WordForms& other = words[static_cast<std::size_t>(l - 1)][static_cast<std::size_t>(n)];
+        if (l == language || other.forms.empty()) continue;
+        if (!firstOther) article.text += " / ";
+        firstOther = false;
+        article.text += ExportLanguageOf(l).code;
+        article.text += ": ";
+        article.text += SaidPlainly(other, l);
+      }
+    }
+    const std::string headword = AsciiLower(article.headword);
+    std::erase_if(article.alternatives,
+                  [&headword](const std::string& word) { return AsciiLower(word) == headword; });
+    result.articles.push_back(std::move(article));
+  }
+  return result;
+}
+
+}  // namespace verbina::data

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/folder_image.h"
+
+namespace verbina::data {
+
+// The four languages as the exports name them, 1 Dutch to 4 English.
+struct ExportLanguage {
+  std::string_view code;  // "nl": the dictionary is verbina-nl
+  std::string_view name;  // "Dutch"
+};
+const ExportLanguage& ExportLanguageOf(int language);
+// "verbina-nl".
+std::string DictionaryName(int language);
+// "Verbina Dutch → German, Slovak, English".
+std::string BookName(int language);
+
+// A stored word taken apart from its marks: the written forms of "a, b" (UTF-8, without the
+// slash of a separable verb and the " -n-" of a Dutch neuter noun), and whether it had " -n-".
+// A ", " within brackets separates nothing: "feel (well, ill)" is one form.
+struct WordForms {
+  std::vector<std::string> forms;  // empty for no word ("─" or blanks)
+  bool neuter = false;
+};
+WordForms TakeApart(std::string_view cp437Word);
+// The word said plainly in its language: "het huis", "het cadeau, het kado", "opbellen".
+std::string SaidPlainly(const WordForms& word, int language);
+// The other ways a form is typed: with plain letters ("Strasse" for "Straße", "caj" for "čaj"),
+// and for German also with ae, oe, ue for ä, ö, ü ("Maedchen"). None for a form in plain ASCII.
+std::vector<std::string> PlainSpellings(std::string_view utf8Form, int language);
+
+// One article of a language's dictionary: a headword (the first written form of its entries),
+// the other words that lead to it (the further written forms and the plain spellings of all of
+// them), and the text: each entry (sense) with the word said plainly and the other languages.
+struct Article {
+  std::string headword;
+  std::vector<std::string> alternatives;  // none the headword (in either case), no repeats
+  std::string text;                       // UTF-8, lines separated by '\n', no final one
+  int senses = 0;
+};
+
+// The articles of a language from the word files of a folder, in the order of their first
+// entry: entries whose first written form is the same word (ASCII letters of either case)
+// share one article. An entry without
+// a word in the language, or without a word in any other, gives none.
+struct LanguageArticles {
+  std::vector<Article> articles;
+  long entries = 0;  // the entries they hold
+};
+LanguageArticles ArticlesOf(const FolderImage& files, int language);
+
+}  // namespace verbina::data

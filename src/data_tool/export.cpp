@@ -1,0 +1,217 @@
+#include "data_tool/export.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+
+#include "cp437/cp437_text.h"
+#include "data_tool/articles.h"
+#include "data_tool/commands.h"
+#include "data_tool/export_dictd.h"
+#include "data_tool/export_stardict.h"
+#include "data_tool/folder.h"
+#include "store/dictionary_check.h"
+
+#ifndef VERBINA_VERSION
+#define VERBINA_VERSION "unknown"
+#endif
+
+namespace verbina::data {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The endings of the files an export writes, of both formats, and of those made from them: a
+// compressed .dict.dz a user may have made, and the offset caches a StarDict reader writes
+// beside .idx and .syn.
+constexpr std::array<std::string_view, 8> OwnEndings = {".ifo",     ".idx",   ".syn",     ".dict",
+                                                        ".dict.dz", ".index", ".idx.oft", ".syn.oft"};
+// Those of them that an export removes: a new export replaces what they were made from.
+constexpr std::array<std::string_view, 3> StaleEndings = {".dict.dz", ".idx.oft", ".syn.oft"};
+
+bool IsOwnFile(const std::string& name) {
+  for (int l = 1; l <= 4; ++l) {
+    const std::string base = DictionaryName(l);
+    for (std::string_view ending : OwnEndings)
+      if (name == base + std::string(ending)) return true;
+  }
+  return false;
+}
+
+std::string Counted(long n, const std::string& one, const std::string& many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The languages' entries in words, for the info fields: "Dutch words with their German, Slovak
+// and English translations".
+std::string Contents(int language) {
+  std::vector<std::string> others;
+  for (int l = 1; l <= 4; ++l)
+    if (l != language) others.emplace_back(ExportLanguageOf(l).name);
+  return std::string(ExportLanguageOf(language).name) + " words with their " + others[0] + ", " + others[1] +
+         " and " + others[2] + " translations";
+}
+
+// ToolError unless the target can take the export: a folder (or nothing yet) that holds only
+// files of ours, unless forced, and none of our names taken by something else than a file.
+void RequireTarget(const std::string& target, bool force) {
+  struct stat info;
+  if (::stat(target.c_str(), &info) != 0) {
+    if (errno == ENOENT) return;
+    throw ToolError(target + ": " + std::strerror(errno) + "; nothing exported");
+  }
+  if (!S_ISDIR(info.st_mode)) throw ToolError(target + ": not a folder; nothing exported");
+  std::vector<std::string> others;
+  std::error_code error;
+  for (fs::directory_iterator it(target, error), end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (!IsOwnFile(name)) {
+      others.push_back(name);
+      continue;
+    }
+    struct stat own;
+    if (::lstat(it->path().c_str(), &own) == 0 && !S_ISREG(own.st_mode))
+      throw ToolError(it->path().string() + ": not a regular file; nothing exported");
+  }
+  if (error) throw ToolError(target + ": " + error.message() + "; nothing exported");
+  if (others.empty() || force) return;
+  std::sort(others.begin(), others.end());
+  std::string named;
+  for (std::size_t i = 0; i < others.size() && i < 3; ++i) named += (i ? ", " : "") + others[i];
+  if (others.size() > 3) named += ", ...";
+  throw ToolError(target + " holds " +
+                  Counted(static_cast<long>(others.size()), "other file", "other files") + " (" + named +
+                  "); nothing exported (--force writes beside them, deleting none)");
+}
+
+void SyncFile(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw ToolError(path + ": " + std::strerror(errno));
+  const int result = ::fsync(fd);
+  const int error = errno;
+  ::close(fd);
+  if (result != 0) throw ToolError(path + ": " + std::strerror(error));
+}
+
+// Removes a file of ours that the new export does not replace (an older .syn, a .dict.dz, a
+// cache).
+void RemoveStale(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw ToolError(path + ": " + std::strerror(errno));
+}
+
+}  // namespace
+
+std::string ExportDate() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  char text[16] = "";
+  if (::localtime_r(&now, &local) != nullptr) std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+int ExportDictionaries(const std::string& folder, const std::string& target, const DictionaryExport& request,
+                       std::ostream& out, std::ostream& err) {
+  const FolderImage files = ReadFolder(folder);
+  const std::vector<DictionaryProblem> problems = CheckDictionary(files);
+  if (!problems.empty()) {
+    for (const DictionaryProblem& problem : problems) err << Utf8Text(DescribeProblem(problem)) << '\n';
+    err << "verbina-data export: " << Counted(static_cast<long>(problems.size()), "problem", "problems")
+        << " in " << folder << ", nothing exported ('verbina-data repair' rebuilds the indexes)\n";
+    return ExitProblems;
+  }
+  RequireTarget(target, request.force);
+  MakeFolder(target);
+  if (::access(target.c_str(), W_OK) != 0)
+    throw ToolError(target + ": " + std::strerror(errno) + "; nothing exported");
+
+  std::vector<int> languages = request.languages;
+  if (languages.empty()) languages = {1, 2, 3, 4};
+  const bool stardict = request.format == ExportFormat::Stardict;
+  struct Built {
+    int language;
+    LanguageArticles articles;
+    long headwords = 0, spellings = 0;
+    bool synonyms = false;
+  };
+  std::vector<Built> built;
+  for (int language : languages) built.push_back({language, ArticlesOf(files, language)});
+
+  TempFolder temporary(target);
+  std::vector<std::string> written;  // names, in the order they are renamed into place
+  if (stardict) {
+    for (Built& b : built) {
+      const std::string name = DictionaryName(b.language);
+      const DictionaryInfo info = {BookName(b.language), "", request.date};
+      DictionaryInfo described = info;
+      described.description = Counted(b.articles.entries, "entry", "entries") + ": " + Contents(b.language) +
+                              ". Exported from Verbina " VERBINA_VERSION " on " + request.date + ".";
+      const StardictFiles made = MakeStardict(b.articles, described);
+      b.headwords = made.words;
+      b.spellings = made.synonyms;
+      b.synonyms = made.synonyms > 0;
+      WriteSyncedFile(PathIn(temporary.Path(), name + ".dict"), made.dict);
+      written.push_back(name + ".dict");
+      if (b.synonyms) {
+        WriteSyncedFile(PathIn(temporary.Path(), name + ".syn"), made.syn);
+        written.push_back(name + ".syn");
+      }
+      WriteSyncedFile(PathIn(temporary.Path(), name + ".idx"), made.idx);
+      WriteSyncedFile(PathIn(temporary.Path(), name + ".ifo"), made.ifo);
+      written.push_back(name + ".idx");
+      written.push_back(name + ".ifo");
+    }
+  } else {
+    std::vector<std::unique_ptr<DictdBuild>> builds;
+    for (Built& b : built) {
+      DictionaryInfo info = {BookName(b.language), "", request.date};
+      info.description = Counted(b.articles.entries, "entry", "entries") + ": " + Contents(b.language) +
+                         ".\nExported from Verbina " VERBINA_VERSION " on " + request.date + ".";
+      builds.push_back(std::make_unique<DictdBuild>());
+      builds.back()->Start(temporary.Path(), DictionaryName(b.language), b.articles, info);
+    }
+    for (std::size_t i = 0; i < built.size(); ++i) {
+      Built& b = built[i];
+      b.headwords = builds[i]->Finish();
+      for (const Article& article : b.articles.articles)
+        b.spellings += static_cast<long>(article.alternatives.size());
+      const std::string name = DictionaryName(b.language);
+      for (const char* ending : {".dict", ".index"}) {
+        SyncFile(PathIn(temporary.Path(), name + ending));
+        written.push_back(name + ending);
+      }
+    }
+  }
+  for (const Built& b : built) {
+    const std::string base = PathIn(target, DictionaryName(b.language));
+    for (std::string_view ending : StaleEndings) RemoveStale(base + std::string(ending));
+    if (stardict && !b.synonyms) RemoveStale(base + ".syn");
+  }
+  for (const std::string& name : written) RenameFile(PathIn(temporary.Path(), name), PathIn(target, name));
+  SyncFolder(target);
+
+  for (const Built& b : built) {
+    out << DictionaryName(b.language) << ": " << Counted(b.articles.entries, "entry", "entries") << ", "
+        << Counted(static_cast<long>(b.articles.articles.size()), "article", "articles") << ", ";
+    if (stardict) {
+      out << Counted(b.headwords, "headword", "headwords") << " and "
+          << Counted(b.spellings, "synonym", "synonyms");
+    } else {
+      out << Counted(b.headwords, "headword", "headwords") << " in the index";
+    }
+    out << '\n';
+  }
+  out << "exported " << Counted(static_cast<long>(built.size()), "dictionary", "dictionaries") << " ("
+      << (stardict ? "StarDict" : "dictd") << ") into " << target << '\n';
+  return ExitOk;
+}
+
+}  // namespace verbina::data

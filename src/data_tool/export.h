@@ -1,0 +1,30 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace verbina::data {
+
+enum class ExportFormat { Tsv, Stardict, Dictd };
+
+struct DictionaryExport {
+  ExportFormat format = ExportFormat::Stardict;
+  std::vector<int> languages;  // 1 Dutch to 4 English, each once; empty: all four
+  bool force = false;          // write beside files that are not ours
+  std::string date;            // "2026-01-31"
+};
+
+// Today's date in the local time zone, "2026-01-31".
+std::string ExportDate();
+
+// Writes one StarDict dictionary or dictd database per language into `target`, created when
+// missing: verbina-nl, verbina-de, verbina-sk, verbina-en. Refuses a folder whose files fail the
+// check, and a target that holds files other than these unless forced; deletes nothing but
+// an older copy of its own files. The files are made in a temporary folder and renamed into
+// the target only when all of them are whole. Copies made from the old files (a .dict.dz, a
+// reader's offset cache) are removed with them.
+int ExportDictionaries(const std::string& folder, const std::string& target, const DictionaryExport& request,
+                       std::ostream& out, std::ostream& err);
+
+}  // namespace verbina::data
