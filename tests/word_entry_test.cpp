@@ -159,6 +159,20 @@ TEST_F(WordEntryTest, TheClosingKeyIsTheNextCommand) {
   EXPECT_EQ(Problems(), "");
 }
 
+TEST_F(WordEntryTest, SlovakIsTypedInPlainLettersTheOtherLanguagesAsTyped) {
+  // "été", "Mädchen", "útulnô ä" (ý reaches the line as y) and "café"; closed with the search,
+  // in Slovak, for "útul".
+  const auto letter = [](int code) { return Key::Char(static_cast<std::uint8_t>(code)); };
+  Run([&](ScriptedBackend& b) {
+    b.Type("pn").Press(letter(130)).Type("t").Press(letter(130)).Type("\rM").Press(letter(132));
+    b.Type("dchen\r").Press(letter(163)).Type("tuln").Press(letter(147)).Type(" ").Press(letter(132));
+    b.Type("\rcaf").Press(letter(130)).Type("\rv").Press(letter(163)).Type("tul\r");
+  });
+  EXPECT_EQ(Record(4), "été|Mädchen|utulno a|café");
+  EXPECT_EQ(Problems(), "");
+  EXPECT_EQ(Trim(run->Row(11, 42, 60)), "utulno a");  // found
+}
+
 TEST_F(WordEntryTest, HotkeysAtTheQuestionAndTheClosingStepDoNotAnswer) {
   Run([](ScriptedBackend& b) {
     b.Type("p").Press(KeyName::F1).Press(KeyName::Up).Type("n");
