@@ -104,6 +104,14 @@ const std::vector<Damage>& Damages() {
        },
        {"hol.abc, record 2: out of order: \"appel\" after \"bank\""},
        nullptr},
+      {"a capital Z sorted as if it were not folded",
+       [](Files& f) {
+         std::string& index = Of(f, HolAbc);
+         const std::string zeeland = Record(index, HolAbc, 6);
+         index = zeeland + index.substr(0, 5 * 25) + index.substr(6 * 25);
+       },
+       {"hol.abc, record 2: out of order: \"appel\" after \"Zeeland\""},
+       nullptr},
       {"a garbage number field",
        [](Files& f) { Of(f, AngAbc).replace(2 * 25 + 20, 5, " 4x  "); },
        {"ang.abc, record 3: number field \" 4x\" holds no record number",
