@@ -274,7 +274,8 @@ TEST_F(ConsoleTest, LineEditorTakesCodePage437LettersAndIgnoresControlAndScanCod
 
 TEST_F(ConsoleTest, LineEditorTakesPlainLettersWhenAsked) {
   // "áäôÉñ" then æ and ß, which have no plain letter: echoed as they are stored.
-  for (int code : {160, 132, 147, 144, 164, 145, 225}) backend.Press(Key::Char(static_cast<std::uint8_t>(code)));
+  for (int code : {160, 132, 147, 144, 164, 145, 225})
+    backend.Press(Key::Char(static_cast<std::uint8_t>(code)));
   backend.Type("\b\r");
   con.MoveCursor(2, 1);
   EXPECT_EQ(con.ReadLine({}, Letters::Plain), "aaoEn\x91");

@@ -137,8 +137,10 @@ const std::vector<Damage>& Damages() {
       {"a word file with a partial record",
        [](Files& f) { Of(f, NemNed) += "Mond"; },
        {"nem.ned, record 8: cut off: the file ends 4 bytes into this record"},
-       [](std::vector<EntryWords>& e) { e.push_back(EntryWords{std::string(EmptyWordMark), "Mond", std::string(EmptyWordMark),
-                                  std::string(EmptyWordMark)}); }},
+       [](std::vector<EntryWords>& e) {
+         e.push_back(EntryWords{std::string(EmptyWordMark), "Mond", std::string(EmptyWordMark),
+                                std::string(EmptyWordMark)});
+       }},
       {"the last record number missing",
        [](Files& f) {
          std::string& index = Of(f, HolAbc);
@@ -271,7 +273,8 @@ TEST(DataCheck, NamesBytesNoTableCarriesAndExportNamesThemToo) {
   std::ostringstream exportOut, exportErr;
   EXPECT_EQ(data::Export(dir.path(), out.path(), exportOut, exportErr), data::ExitProblems);
   std::string expected;
-  for (const std::string& line : named) expected += line + " (exported as its glyph, or a blank for code 0)\n";
+  for (const std::string& line : named)
+    expected += line + " (exported as its glyph, or a blank for code 0)\n";
   EXPECT_EQ(exportErr.str(), expected);
 }
 
@@ -290,17 +293,19 @@ TEST(DataCheck, AFileLongerThanAnyDictionaryIsNotReadWhole) {
                 "slo.abc: holds 343597383 records, hol.ned 7"}));
   std::ostringstream out, err;
   EXPECT_EQ(data::Repair(dir.path(), out, err), data::ExitOk) << err.str();
-  EXPECT_EQ(out.str(), "slo.abc: rebuilt from slo.ned (0 of 7 records changed, the rest cut off)\n"
-                       "the old files are kept in " +
-                           dir.path() + ": slo.abc.bak\n");
+  EXPECT_EQ(out.str(),
+            "slo.abc: rebuilt from slo.ned (0 of 7 records changed, the rest cut off)\n"
+            "the old files are kept in " +
+                dir.path() + ": slo.abc.bak\n");
   EXPECT_EQ(Problems(dir.path()), std::vector<std::string>());
   EXPECT_EQ(std::filesystem::file_size(dir.File("slo.abc.bak")), static_cast<std::uintmax_t>(Huge));
 
   // A word file as long: named, and repair and export refuse it, changing nothing.
   ASSERT_EQ(::truncate(dir.File("nem.ned").c_str(), Huge), 0);
-  EXPECT_EQ(Problems(dir.path()).front(),
-            "nem.ned: holds 429496729 records, more than the 9999 a dictionary can hold (only the first 10000 "
-            "read)");
+  EXPECT_EQ(
+      Problems(dir.path()).front(),
+      "nem.ned: holds 429496729 records, more than the 9999 a dictionary can hold (only the first 10000 "
+      "read)");
   EXPECT_THROW(data::Repair(dir.path(), out, err), data::ToolError);
   TempDir tables;
   EXPECT_THROW(data::Export(dir.path(), tables.path(), out, err), data::ToolError);

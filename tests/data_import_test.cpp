@@ -89,7 +89,7 @@ TEST(DataImport, ImportExportImportGivesIdenticalFiles) {
 // diacritics too), a verb form of blanks.
 TEST(DataImport, ExportThenImportKeepsEveryFolderCheckPasses) {
   std::vector<EntryWords> entries = {
-      {"", "  Haus", "\"quoted\"", "\xc4"},  // "\xc4" is "─"
+      {"", "  Haus", "\"quoted\"", "\xc4"},            // "\xc4" is "─"
       {"huis", "Haus", "\xa3tuln\x93 \x84", "house"},  // útulnô ä
       {"huis", "Haus", "\xa3tuln\x93 \x84", "house"},
       {"\"", " ", "\xc4", "x\"y"},
@@ -105,7 +105,8 @@ TEST(DataImport, ExportThenImportKeepsEveryFolderCheckPasses) {
   TempDir first, tables, second;
   for (int file = HolNed; file <= AngAbc; ++file)
     first.Write(std::string(LayoutOf(file).name), words[static_cast<std::size_t>(file - 1)]);
-  first.Write("hol.grm", RecordBytes(HolGrm, std::vector<std::string>{"  gaan", "", "\"", every.substr(100, 12)}));
+  first.Write("hol.grm",
+              RecordBytes(HolGrm, std::vector<std::string>{"  gaan", "", "\"", every.substr(100, 12)}));
   first.Write("nem.grm", RecordBytes(NemGrm, std::vector<std::string>{"sein", "bist", "war", "gewesen"}));
   first.Write("ang.grm", "");
   ASSERT_EQ(Problems(first.path()), std::vector<std::string>());
@@ -116,8 +117,9 @@ TEST(DataImport, ExportThenImportKeepsEveryFolderCheckPasses) {
   EXPECT_EQ(Lines(tables.Read("entries.tsv"))[2], "huis\tHaus\t\"útulnô ä\"\thouse");
   ImportRun again = ImportInto(second.path(), tables.path());
   ASSERT_EQ(again.status, ExitOk) << again.err;
-  EXPECT_EQ(Lines(again.err), std::vector<std::string>{tables.File("entries.tsv") +
-                                                       ":4:1: the same row as line 3 (imported as it stands)"});
+  EXPECT_EQ(Lines(again.err),
+            std::vector<std::string>{tables.File("entries.tsv") +
+                                     ":4:1: the same row as line 3 (imported as it stands)"});
   EXPECT_EQ(ReadDataFiles(second.path()), ReadDataFiles(first.path()));
 }
 
@@ -131,8 +133,9 @@ TEST(DataImport, ARepeatedRowIsImportedAndNamedOrWithStrictRefused) {
     ImportRun run = ImportInto(folder.path(), sources.path(), fix);
     EXPECT_EQ(run.status, ExitOk) << run.err;
     EXPECT_EQ(Lines(run.err),
-              (std::vector<std::string>{sources.File("entries.tsv") + ":12:1: the same row as line 8 (imported as it stands)",
-                                        sources.File("verbs-nl.tsv") + ":5:1: the same row as line 2 (imported as it stands)"}));
+              (std::vector<std::string>{
+                  sources.File("entries.tsv") + ":12:1: the same row as line 8 (imported as it stands)",
+                  sources.File("verbs-nl.tsv") + ":5:1: the same row as line 2 (imported as it stands)"}));
     EXPECT_EQ(ReadDataFiles(folder.path())[HolNed - 1].size(), 11u * 20);
     EXPECT_EQ(ReadDataFiles(folder.path())[HolGrm - 1].size(), 4u * 48);
     EXPECT_EQ(Problems(folder.path()), std::vector<std::string>());
@@ -244,7 +247,8 @@ const BadInput BadInputs[] = {
      "12:6: an extra column: the table has 5 columns",
      "12:6: an extra column: the table has 5 columns; dropped"},
     {"a control code's glyph", "entries.tsv", "kat\tKa☺tze\tmacka\tcat",
-     "12:2: german \"Ka☺tze\" holds \"☺\" (U+263A), the glyph of control code 1, which a word cannot hold", ""},
+     "12:2: german \"Ka☺tze\" holds \"☺\" (U+263A), the glyph of control code 1, which a word cannot hold",
+     ""},
     {"an unclosed quote", "entries.tsv", "\"kat\tKatze\tmacka\tcat",
      "12:1: dutch \"\"kat\" starts with a double quote but does not end in one", ""},
     {"a lone quote inside quotes", "entries.tsv", "kat\tKatze\t\"ma\"cka\"\tcat",

@@ -119,7 +119,9 @@ TEST_F(WordEntryTest, NewEntryWithEmptyLinesLongWordsAndOverwriteWithEmptyLines)
 
   // A word of 175 characters is cut to 20 in the word file and the index alike; the screen is
   // redrawn whole at the next key, so nothing of it stays on rows 12 to 14, where it wrapped.
-  Run([](ScriptedBackend& b) { b.Type("pnabcdefghijklmnopqrstuvwxy" + std::string(150, 'z') + "\rb\rc\rd\rx "); });
+  Run([](ScriptedBackend& b) {
+    b.Type("pnabcdefghijklmnopqrstuvwxy" + std::string(150, 'z') + "\rb\rc\rd\rx ");
+  });
   EXPECT_EQ(Record(4), "abcdefghijklmnopqrst|b|c|d");
   EXPECT_EQ(Problems(), "");
   for (int row = 12; row <= 14; ++row) EXPECT_EQ(run->Row(row).find("zzz"), std::string::npos) << row;

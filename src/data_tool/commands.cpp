@@ -225,12 +225,11 @@ RepairPlan PlanRepair(const FolderImage& files) {
     long differing = 0;
     for (std::size_t at = 0; at < bytes.size(); at += length)
       if (old.compare(std::min(at, old.size()), length, bytes, at, length) != 0) ++differing;
-    plan.changes.push_back(Name(file) + ": " + (files.Present(file) ? "rebuilt" : "missing, built") +
-                           " from " + Name(WordFile(l)) + " (" + std::to_string(differing) + " of " +
-                           Counted(static_cast<std::size_t>(count), "record", "records") + " changed" +
-                           (files.Length(file) > static_cast<long long>(bytes.size()) ? ", the rest cut off"
-                                                                                       : "") +
-                           ")");
+    plan.changes.push_back(
+        Name(file) + ": " + (files.Present(file) ? "rebuilt" : "missing, built") + " from " +
+        Name(WordFile(l)) + " (" + std::to_string(differing) + " of " +
+        Counted(static_cast<std::size_t>(count), "record", "records") + " changed" +
+        (files.Length(file) > static_cast<long long>(bytes.size()) ? ", the rest cut off" : "") + ")");
     plan.replace[static_cast<std::size_t>(file - 1)] = std::move(bytes);
   }
 

@@ -124,7 +124,8 @@ void LinkFile(const std::string& from, const std::string& to) {
       }
       return;
     }
-    if (errno != EEXIST || attempt == 100) throw ToolError(SystemError("cannot link " + from + " to " + to, errno));
+    if (errno != EEXIST || attempt == 100)
+      throw ToolError(SystemError("cannot link " + from + " to " + to, errno));
   }
 }
 

@@ -337,7 +337,8 @@ SourceReading ReadSources(const std::string& folder, bool fix) {
     }
     if (length > static_cast<long long>(MaxTableBytes)) {
       reading.refused.push_back({path, 0, 0,
-                                 std::to_string(length) + " bytes, more than a table of a dictionary can be (" +
+                                 std::to_string(length) +
+                                     " bytes, more than a table of a dictionary can be (" +
                                      std::to_string(MaxTableBytes) + ")"});
       continue;
     }
@@ -365,8 +366,8 @@ Sources SourcesOf(const FolderImage& files) {
     const std::size_t length = static_cast<std::size_t>(verbina::LayoutOf(file).recordLength);
     if (!files.ReadWhole(file))
       throw ToolError(std::string(verbina::LayoutOf(file).name) + " holds " +
-                      std::to_string(files.StoredRecords(file)) + " records, more than a dictionary can (check " +
-                      "names it)");
+                      std::to_string(files.StoredRecords(file)) +
+                      " records, more than a dictionary can (check " + "names it)");
     if (files[file].size() % length != 0)
       throw ToolError(std::string(verbina::LayoutOf(file).name) +
                       " ends in a cut-off record (repair mends it)");

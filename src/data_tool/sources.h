@@ -47,8 +47,8 @@ std::string Describe(const SourceNote& note);
 
 struct SourceReading {
   Sources sources;
-  std::vector<SourceNote> refused;  // what keeps the import from going on
-  std::vector<SourceNote> changed;  // with fix: what was cut, transliterated, filled or dropped
+  std::vector<SourceNote> refused;   // what keeps the import from going on
+  std::vector<SourceNote> changed;   // with fix: what was cut, transliterated, filled or dropped
   std::vector<SourceNote> warnings;  // imported as they stand: repeated rows
 };
 
@@ -58,10 +58,10 @@ SourceReading ReadSources(const std::string& folder, bool fix);
 
 // A cell that starts with a double quote is quoted: it ends with one, "" inside stands for one,
 // and the text between is the word exactly as stored: blanks at its start, an empty word, and in
-// Slovak its letters with diacritics are kept. The stored form of one word of a language (1 to 4), or the reasons it has none. Slovak letters
-// with diacritics become their plain letters (not in a quoted cell); in the other languages a
-// character that code page 437 lacks is a problem that fix transliterates where it can. A control
-// code (the glyphs of codes 1 to 31 and 127 included) is a problem fix cannot mend.
+// Slovak its letters with diacritics are kept. The stored form of one word of a language (1 to 4), or the
+// reasons it has none. Slovak letters with diacritics become their plain letters (not in a quoted cell); in
+// the other languages a character that code page 437 lacks is a problem that fix transliterates where it can.
+// A control code (the glyphs of codes 1 to 31 and 127 included) is a problem fix cannot mend.
 struct WordConversion {
   std::string stored;
   std::vector<std::string> problems;  // each with what fix does about it, when it can

@@ -77,7 +77,8 @@ std::vector<DictionaryProblem> CheckDictionary(const FolderImage& image) {
       problem(file, 0,
               "holds " + std::to_string(image.StoredRecords(file)) + " records, more than the " +
                   std::to_string(MaxRecordNumber) + " a dictionary can hold" +
-                  (image.ReadWhole(file) ? "" : " (only the first " + std::to_string(ReadRecordLimit) + " read)"));
+                  (image.ReadWhole(file) ? ""
+                                         : " (only the first " + std::to_string(ReadRecordLimit) + " read)"));
     if (rest != 0)
       problem(file, image.StoredRecords(file) + 1,
               "cut off: the file ends " + std::to_string(rest) + (rest == 1 ? " byte" : " bytes") +
