@@ -91,7 +91,7 @@ void BM_Check(benchmark::State& state) {
 void BM_Import(benchmark::State& state) {
   for (auto _ : state) {
     std::ostringstream out, err;
-    if (data::Import(Shared().target, Shared().sources, false, out, err) != data::ExitOk)
+    if (data::Import(Shared().target, Shared().sources, false, false, out, err) != data::ExitOk)
       state.SkipWithError(err.str().c_str());
   }
 }

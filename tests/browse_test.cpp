@@ -337,6 +337,8 @@ TEST_F(BrowseTest, ConfirmedQuitClosesTheFilesAndEnds) {
       {[](ScriptedBackend& b) { b.Press(KeyName::F10, ModShift).Type("a"); }, "Shift+F10 a"},
       {[](ScriptedBackend& b) { b.Type("v").Press(KeyName::F10).Type("pes\r").Type("x"); },
        "F10 while typing"},
+      {[](ScriptedBackend& b) { b.Type("pnaa\rbb\r").Press(KeyName::F10).Type("cc\ra"); },
+       "F10 in the middle of a new entry"},
   };
   for (const Case& c : cases) {
     Run(c.script);
@@ -344,6 +346,10 @@ TEST_F(BrowseTest, ConfirmedQuitClosesTheFilesAndEnds) {
     EXPECT_EQ(end->status, 0) << c.what;
     EXPECT_FALSE(run->files.IsOpen(1)) << c.what;
     EXPECT_FALSE(run->files.IsOpen(11)) << c.what;
+    // Every file keeps its old length: no half entry stays.
+    for (int file = 1; file <= 8; ++file)
+      EXPECT_EQ(dir.Read(std::string(DataFiles::FileName(file))).size(), Seven.size() * (file <= 4 ? 20 : 25))
+          << c.what << " " << DataFiles::FileName(file);
     for (int row = 1; row <= 25; ++row) EXPECT_EQ(Trim(run->Row(row)), "") << c.what << " row " << row;
   }
 }

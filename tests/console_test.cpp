@@ -272,6 +272,20 @@ TEST_F(ConsoleTest, LineEditorTakesCodePage437LettersAndIgnoresControlAndScanCod
   EXPECT_EQ(con.ReadLine(), std::string(255, '\x84'));
 }
 
+TEST_F(ConsoleTest, LineEditorTakesPlainLettersWhenAsked) {
+  // "áäôÉñ" then æ and ß, which have no plain letter: echoed as they are stored.
+  for (int code : {160, 132, 147, 144, 164, 145, 225})
+    backend.Press(Key::Char(static_cast<std::uint8_t>(code)));
+  backend.Type("\b\r");
+  con.MoveCursor(2, 1);
+  EXPECT_EQ(con.ReadLine({}, Letters::Plain), "aaoEn\x91");
+  EXPECT_EQ(con.screen().Row(2, 1, 7), "aaoEn\x91 ");
+  backend.Press(Key::Char(160)).Type(",x\r");
+  EXPECT_EQ(con.ReadItem({}, Letters::Plain), "a");
+  backend.Press(Key::Char(160)).Type("\r");
+  EXPECT_EQ(con.ReadItem(), "\xa0");
+}
+
 TEST_F(ConsoleTest, LineEditorKeepsFirst255Characters) {
   std::string typed;
   for (int i = 0; i < 300; ++i) typed.push_back(static_cast<char>('a' + i % 26));

@@ -2,6 +2,8 @@
 // passes after it.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
 #include <filesystem>
 #include <functional>
@@ -24,13 +26,13 @@ using testing::TempDir;
 using Files = std::array<std::string, DataFileCount>;
 
 // Seven entries; the German index holds two equal words (Bank) and the English one two that are
-// equal but for A to Z (turkey, Turkey).
+// equal but for A to Z (turkey, Turkey); the Dutch one ends with Zeeland and zon.
 const std::vector<EntryWords> Seven = {
     {"huis -n-", "Haus", "dom", "house"},
     {"bank", "Bank", "lavica", "bench"},
     {"kalkoen", "Truthahn", "morka", "turkey"},
     {"bank", "Bank", "banka", "bank"},
-    {"Turkije", "T\x81rkei", "Turecko", "Turkey"},
+    {"Zeeland", "T\x81rkei", "Turecko", "Turkey"},
     {"appel", "Apfel", "jablko", "apple"},
     {"zon", "Sonne", "slnko", "sun"},
 };
@@ -102,6 +104,14 @@ const std::vector<Damage>& Damages() {
        },
        {"hol.abc, record 2: out of order: \"appel\" after \"bank\""},
        nullptr},
+      {"a capital Z sorted as if it were not folded",
+       [](Files& f) {
+         std::string& index = Of(f, HolAbc);
+         const std::string zeeland = Record(index, HolAbc, 6);
+         index = zeeland + index.substr(0, 5 * 25) + index.substr(6 * 25);
+       },
+       {"hol.abc, record 2: out of order: \"appel\" after \"Zeeland\""},
+       nullptr},
       {"a garbage number field",
        [](Files& f) { Of(f, AngAbc).replace(2 * 25 + 20, 5, " 4x  "); },
        {"ang.abc, record 3: number field \" 4x\" holds no record number",
@@ -127,6 +137,17 @@ const std::vector<Damage>& Damages() {
       {"a word file with a partial record",
        [](Files& f) { Of(f, NemNed) += "Mond"; },
        {"nem.ned, record 8: cut off: the file ends 4 bytes into this record"},
+       [](std::vector<EntryWords>& e) {
+         e.push_back(EntryWords{std::string(EmptyWordMark), "Mond", std::string(EmptyWordMark),
+                                std::string(EmptyWordMark)});
+       }},
+      {"the last record number missing",
+       [](Files& f) {
+         std::string& index = Of(f, HolAbc);
+         SetRecord(index, HolAbc, 7, Record(index, HolAbc, 6));
+       },
+       {"hol.abc, record 7: record number 5 stands here and at position 6",
+        "hol.abc: no index record holds record number 7"},
        nullptr},
   };
   return damages;
@@ -227,12 +248,68 @@ TEST(DataRepair, FillsShortWordFilesToTheLongest) {
   std::ostringstream out, err;
   ASSERT_EQ(data::Repair(dir.path(), out, err), data::ExitOk) << err.str();
   EXPECT_EQ(out.str(),
-            "hol.ned: the cut-off record 6 (3 bytes) dropped\n"
-            "hol.ned: records 6 to 7 missing, filled with \"─\"\n"
-            "hol.abc: rebuilt from hol.ned (7 of 7 records changed)\n"
+            "hol.ned: the cut-off record 6 (3 bytes) padded with blanks\n"
+            "hol.ned: record 7 missing, filled with \"─\"\n"
+            "hol.abc: rebuilt from hol.ned (2 of 7 records changed)\n"
             "the old files are kept in " +
                 dir.path() + ": hol.ned.bak hol.abc.bak\n");
+  EXPECT_EQ(Record(dir.Read("hol.ned"), HolNed, 6), WordFieldBytes("app"));  // of appel
   EXPECT_EQ(Record(dir.Read("hol.ned"), HolNed, 7), WordFieldBytes(EmptyWordMark));
+}
+
+TEST(DataCheck, NamesBytesNoTableCarriesAndExportNamesThemToo) {
+  TempDir dir, out;
+  Files files = Healthy([](std::vector<EntryWords>& e) {
+    e[1][1] = std::string("Ba\0k", 4);
+    e[2][3] = "tur\x7fkey";
+  });
+  SetRecord(Of(files, NemGrm), NemGrm, 1, std::string(45, 'g') + "\t");
+  WriteFiles(dir, files);
+  const std::vector<std::string> named = {
+      "nem.ned, record 2: a zero byte at character 3, which no table can carry",
+      "ang.ned, record 3: control code 127 at character 4, which no table can carry",
+      "nem.grm, record 1: control code 9 at character 46, which no table can carry"};
+  EXPECT_EQ(Problems(dir.path()), named);
+  std::ostringstream exportOut, exportErr;
+  EXPECT_EQ(data::Export(dir.path(), out.path(), exportOut, exportErr), data::ExitProblems);
+  std::string expected;
+  for (const std::string& line : named)
+    expected += line + " (exported as its glyph, or a blank for code 0)\n";
+  EXPECT_EQ(exportErr.str(), expected);
+}
+
+// A file longer than any dictionary's (here a sparse one of 8 GB) is named without being read
+// whole; repair rebuilds an index from its first records and keeps the old file itself.
+TEST(DataCheck, AFileLongerThanAnyDictionaryIsNotReadWhole) {
+  TempDir dir;
+  WriteFiles(dir, Healthy());
+  constexpr long long Huge = 8LL << 30;
+  if (::truncate(dir.File("slo.abc").c_str(), Huge) != 0) GTEST_SKIP() << "no file of 8 GB here";
+  EXPECT_EQ(Problems(dir.path()),
+            (std::vector<std::string>{
+                "slo.abc: holds 343597383 records, more than the 9999 a dictionary can hold (only the first "
+                "10000 read)",
+                "slo.abc, record 343597384: cut off: the file ends 17 bytes into this record",
+                "slo.abc: holds 343597383 records, hol.ned 7"}));
+  std::ostringstream out, err;
+  EXPECT_EQ(data::Repair(dir.path(), out, err), data::ExitOk) << err.str();
+  EXPECT_EQ(out.str(),
+            "slo.abc: rebuilt from slo.ned (0 of 7 records changed, the rest cut off)\n"
+            "the old files are kept in " +
+                dir.path() + ": slo.abc.bak\n");
+  EXPECT_EQ(Problems(dir.path()), std::vector<std::string>());
+  EXPECT_EQ(std::filesystem::file_size(dir.File("slo.abc.bak")), static_cast<std::uintmax_t>(Huge));
+
+  // A word file as long: named, and repair and export refuse it, changing nothing.
+  ASSERT_EQ(::truncate(dir.File("nem.ned").c_str(), Huge), 0);
+  EXPECT_EQ(
+      Problems(dir.path()).front(),
+      "nem.ned: holds 429496729 records, more than the 9999 a dictionary can hold (only the first 10000 "
+      "read)");
+  EXPECT_THROW(data::Repair(dir.path(), out, err), data::ToolError);
+  TempDir tables;
+  EXPECT_THROW(data::Export(dir.path(), tables.path(), out, err), data::ToolError);
+  EXPECT_EQ(std::filesystem::file_size(dir.File("nem.ned")), static_cast<std::uintmax_t>(Huge));
 }
 
 TEST(DataRepair, RefusesMoreEntriesThanAnIndexNumbers) {

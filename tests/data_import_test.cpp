@@ -39,7 +39,7 @@ struct ImportRun {
 
 ImportRun ImportInto(const std::string& folder, const std::string& sources, bool fix = false) {
   std::ostringstream out, err;
-  const int status = data::Import(folder, sources, fix, out, err);
+  const int status = data::Import(folder, sources, fix, false, out, err);
   return {status, out.str(), err.str()};
 }
 
@@ -82,6 +82,69 @@ TEST(DataImport, ImportExportImportGivesIdenticalFiles) {
   EXPECT_EQ(exported.Read("verbs-en.tsv"),
             "infinitive\tpast\tpast_participle\nbe\twas, were\tbeen\nunderstand\tunderstood\tunderstood\n"
             "go\twent\tgone\n");
+}
+
+// Whatever check passes goes through export and import unchanged: blank words and words with
+// leading blanks, "─", a repeated entry, every character a word can hold (Slovak ones with
+// diacritics too), a verb form of blanks.
+TEST(DataImport, ExportThenImportKeepsEveryFolderCheckPasses) {
+  std::vector<EntryWords> entries = {
+      {"", "  Haus", "\"quoted\"", "\xc4"},            // "\xc4" is "─"
+      {"huis", "Haus", "\xa3tuln\x93 \x84", "house"},  // útulnô ä
+      {"huis", "Haus", "\xa3tuln\x93 \x84", "house"},
+      {"\"", " ", "\xc4", "x\"y"},
+  };
+  std::string every;
+  for (int code = 32; code < 256; ++code)
+    if (code != 127) every += static_cast<char>(code);
+  for (std::size_t at = 0; at < every.size(); at += 20) {
+    const std::string chunk = every.substr(at, 20);
+    entries.push_back({chunk, chunk, chunk, chunk});
+  }
+  std::array<std::string, 8> words = BuildWordAndIndexFiles(entries);
+  TempDir first, tables, second;
+  for (int file = HolNed; file <= AngAbc; ++file)
+    first.Write(std::string(LayoutOf(file).name), words[static_cast<std::size_t>(file - 1)]);
+  first.Write("hol.grm",
+              RecordBytes(HolGrm, std::vector<std::string>{"  gaan", "", "\"", every.substr(100, 12)}));
+  first.Write("nem.grm", RecordBytes(NemGrm, std::vector<std::string>{"sein", "bist", "war", "gewesen"}));
+  first.Write("ang.grm", "");
+  ASSERT_EQ(Problems(first.path()), std::vector<std::string>());
+
+  std::ostringstream out, err;
+  ASSERT_EQ(data::Export(first.path(), tables.path(), out, err), ExitOk) << err.str();
+  EXPECT_EQ(Lines(tables.Read("entries.tsv"))[1], "\"\"\t\"  Haus\"\t\"\"\"quoted\"\"\"\t─");
+  EXPECT_EQ(Lines(tables.Read("entries.tsv"))[2], "huis\tHaus\t\"útulnô ä\"\thouse");
+  ImportRun again = ImportInto(second.path(), tables.path());
+  ASSERT_EQ(again.status, ExitOk) << again.err;
+  EXPECT_EQ(Lines(again.err),
+            std::vector<std::string>{tables.File("entries.tsv") +
+                                     ":4:1: the same row as line 3 (imported as it stands)"});
+  EXPECT_EQ(ReadDataFiles(second.path()), ReadDataFiles(first.path()));
+}
+
+TEST(DataImport, ARepeatedRowIsImportedAndNamedOrWithStrictRefused) {
+  TempDir sources, folder;
+  SourceLines lines = SmallSources();
+  lines.entries.push_back("paraplu\tRegenschirm\tdáždnik\tumbrella");  // the same once Slovak is plain
+  lines.nl.push_back("gaan\tging\tgingen\tgegaan");
+  testing::WriteSources(sources, lines);
+  for (bool fix : {false, true}) {
+    ImportRun run = ImportInto(folder.path(), sources.path(), fix);
+    EXPECT_EQ(run.status, ExitOk) << run.err;
+    EXPECT_EQ(Lines(run.err),
+              (std::vector<std::string>{
+                  sources.File("entries.tsv") + ":12:1: the same row as line 8 (imported as it stands)",
+                  sources.File("verbs-nl.tsv") + ":5:1: the same row as line 2 (imported as it stands)"}));
+    EXPECT_EQ(ReadDataFiles(folder.path())[HolNed - 1].size(), 11u * 20);
+    EXPECT_EQ(ReadDataFiles(folder.path())[HolGrm - 1].size(), 4u * 48);
+    EXPECT_EQ(Problems(folder.path()), std::vector<std::string>());
+  }
+  const auto before = ReadDataFiles(folder.path());
+  std::ostringstream out, err;
+  EXPECT_EQ(data::Import(folder.path(), sources.path(), false, true, out, err), ExitProblems);
+  EXPECT_EQ(Lines(err.str()).front(), sources.File("entries.tsv") + ":12:1: the same row as line 8");
+  EXPECT_EQ(ReadDataFiles(folder.path()), before);
 }
 
 TEST(DataImport, StoresCodePage437WithSlovakInPlainLetters) {
@@ -183,10 +246,13 @@ const BadInput BadInputs[] = {
     {"an extra column", "entries.tsv", "kat\tKatze\tmačka\tcat\tnature\tanimals",
      "12:6: an extra column: the table has 5 columns",
      "12:6: an extra column: the table has 5 columns; dropped"},
-    {"a duplicate row", "entries.tsv", "straat\tStraße\tulica\tstreet\tcity", "12:1: the same row as line 6",
-     "12:1: the same row as line 6; dropped"},
-    {"a duplicate once Slovak is plain", "entries.tsv", "paraplu\tRegenschirm\tdazdnik\tumbrella",
-     "12:1: the same row as line 8", "12:1: the same row as line 8; dropped"},
+    {"a control code's glyph", "entries.tsv", "kat\tKa☺tze\tmacka\tcat",
+     "12:2: german \"Ka☺tze\" holds \"☺\" (U+263A), the glyph of control code 1, which a word cannot hold",
+     ""},
+    {"an unclosed quote", "entries.tsv", "\"kat\tKatze\tmacka\tcat",
+     "12:1: dutch \"\"kat\" starts with a double quote but does not end in one", ""},
+    {"a lone quote inside quotes", "entries.tsv", "kat\tKatze\t\"ma\"cka\"\tcat",
+     "12:3: slovak \"\"ma\"cka\"\" starts with a double quote but does not end in one", ""},
     {"blanks around a word", "entries.tsv", "kat \tKatze\tmačka\tcat",
      "12:1: dutch \"kat \" has blanks at its ends", "12:1: dutch \"kat \" has blanks at its ends; trimmed"},
     {"invalid UTF-8", "entries.tsv", "kat\tKatze\tma\xC8ka\tcat",
@@ -199,8 +265,6 @@ const BadInput BadInputs[] = {
      "4:3: past \"versprach\" has 9 characters, at most 8 fit; cut to \"versprac\""},
     {"a missing English form", "verbs-en.tsv", "swim\tswam", "5:3: past_participle is missing",
      "5:3: past_participle is missing; filled with \"─\""},
-    {"a duplicate verb", "verbs-nl.tsv", "gaan\tging\tgingen\tgegaan", "5:1: the same row as line 2",
-     "5:1: the same row as line 2; dropped"},
 };
 
 void PrintTo(const BadInput& input, std::ostream* os) { *os << input.what; }
@@ -259,10 +323,11 @@ TEST(DataImport, FixStoresTheMendedWords) {
   testing::WriteSources(sources, lines);
   ASSERT_EQ(ImportInto(folder.path(), sources.path(), true).status, ExitOk);
   const auto files = ReadDataFiles(folder.path());
-  EXPECT_EQ(files[HolNed - 1],
-            WordFieldBytes("Donaudampfschifffahr") + WordFieldBytes("kat") + WordFieldBytes("'s avonds"));
+  // The repeated row is kept, as the program allows an entry twice.
+  EXPECT_EQ(files[HolNed - 1], WordFieldBytes("Donaudampfschifffahr") + WordFieldBytes("kat") +
+                                   WordFieldBytes("'s avonds") + WordFieldBytes("kat"));
   EXPECT_EQ(files[AngNed - 1], WordFieldBytes("Danube steam shippin") + WordFieldBytes(EmptyWordMark) +
-                                   WordFieldBytes("in the evening"));
+                                   WordFieldBytes("in the evening") + WordFieldBytes(EmptyWordMark));
 }
 
 TEST(DataImport, HeaderRowsAndLineEnds) {

@@ -56,19 +56,28 @@ TEST(IndexRebuild, SortsEveryIndexAsAStableSortWould) {
   struct Case {
     std::string what;
     std::vector<std::string> words;
-    std::vector<long> order;  // index order before the rebuild
+    std::vector<long> order;   // index order before the rebuild
+    std::vector<long> sorted;  // the record order after it, where the case spells it out
   };
   const Case cases[] = {
-      {"already sorted", {"dom", "jablko", "macka", "pes"}, {1, 2, 3, 4}},
-      {"a new smallest word at the end", {"dom", "jablko", "macka", "pes", "auto"}, {1, 2, 3, 4, 5}},
-      {"an overwritten word moving to the end", {"zebra", "jablko", "macka", "pes"}, {1, 2, 3, 4}},
-      {"an overwritten word moving to the start", {"dom", "jablko", "macka", "aaa"}, {1, 2, 3, 4}},
-      {"equal keys differing in case keep their order", {"Haus", "haus", "apfel", "HAUS"}, {2, 1, 3, 4}},
-      {"accented capitals are not folded", {"Ärger", "zebra", "ärger", "apfel", "Zebra"}, {1, 2, 3, 4, 5}},
-      {"a prefix sorts before the longer word", {"hausen", "haus", "hau"}, {1, 2, 3}},
-      {"reversed", {"f", "e", "d", "c", "b", "a"}, {1, 2, 3, 4, 5, 6}},
-      {"one entry", {"dom"}, {1}},
-      {"no entry", {}, {}},
+      {"already sorted", {"dom", "jablko", "macka", "pes"}, {1, 2, 3, 4}, {}},
+      {"a new smallest word at the end", {"dom", "jablko", "macka", "pes", "auto"}, {1, 2, 3, 4, 5}, {}},
+      {"an overwritten word moving to the end", {"zebra", "jablko", "macka", "pes"}, {1, 2, 3, 4}, {}},
+      {"an overwritten word moving to the start", {"dom", "jablko", "macka", "aaa"}, {1, 2, 3, 4}, {}},
+      {"equal keys differing in case keep their order", {"Haus", "haus", "apfel", "HAUS"}, {2, 1, 3, 4}, {}},
+      {"accented capitals are not folded",
+       {"Ärger", "zebra", "ärger", "apfel", "Zebra"},
+       {1, 2, 3, 4, 5},
+       {}},
+      {"Z folds to z, after the other letters",
+       {"zon", "Zebra", "apfel", "Zz", "zA", "y"},
+       {1, 2, 3, 4, 5, 6},
+       {3, 6, 5, 2, 1, 4}},
+      {"a short index keeps its length", {"d", "c", "b", "a"}, {1, 2, 3}, {}},
+      {"a prefix sorts before the longer word", {"hausen", "haus", "hau"}, {1, 2, 3}, {}},
+      {"reversed", {"f", "e", "d", "c", "b", "a"}, {1, 2, 3, 4, 5, 6}, {}},
+      {"one entry", {"dom"}, {1}, {}},
+      {"no entry", {}, {}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -88,6 +97,13 @@ TEST(IndexRebuild, SortsEveryIndexAsAStableSortWould) {
     }
     for (const char* name : {"hol.abc", "nem.abc", "slo.abc", "ang.abc"})
       EXPECT_EQ(dir.Read(name), StableSorted(before));
+    if (!c.sorted.empty()) {
+      std::string expected;
+      for (long record : c.sorted)
+        expected += testing::IndexRecord(c.words[static_cast<std::size_t>(record - 1)], record);
+      EXPECT_EQ(dir.Read("nem.abc"), expected);
+    }
+    if (c.order.size() < c.words.size()) continue;  // check names the short index, as it should
     std::string problems;
     for (const std::string& problem : testing::Problems(dir.path())) problems += problem + "\n";
     EXPECT_EQ(problems, "");

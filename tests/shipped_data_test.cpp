@@ -34,7 +34,7 @@ TEST(ShippedData, PassesCheckAndMeetsTheCounts) {
                  << " entries, the sample; the shipped dictionary needs at least 5,000";
   testing::TempDir folder;
   std::ostringstream out, err;
-  ASSERT_EQ(data::Import(folder.path(), Sources, false, out, err), data::ExitOk) << err.str();
+  ASSERT_EQ(data::Import(folder.path(), Sources, false, true, out, err), data::ExitOk) << err.str();
   EXPECT_EQ(Problems(folder.path()), std::vector<std::string>());
   const auto files = testing::ReadDataFiles(folder.path());
   EXPECT_GE(files[HolNed - 1].size() / 20, 5000u);
@@ -64,7 +64,7 @@ TEST(ShippedData, DutchNotesTellTheEntryCount) {
 TEST(ShippedData, BuildTreeFilesAreTheImportOfTheSources) {
   testing::TempDir folder;
   std::ostringstream out, err;
-  ASSERT_EQ(data::Import(folder.path(), Sources, false, out, err), data::ExitOk) << err.str();
+  ASSERT_EQ(data::Import(folder.path(), Sources, false, true, out, err), data::ExitOk) << err.str();
   EXPECT_EQ(Problems(folder.path()), std::vector<std::string>());
   EXPECT_EQ(testing::ReadDataFiles(VERBINA_BUILD_DIR "/share/verbina"),
             testing::ReadDataFiles(folder.path()));

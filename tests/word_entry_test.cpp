@@ -117,10 +117,14 @@ TEST_F(WordEntryTest, NewEntryWithEmptyLinesLongWordsAndOverwriteWithEmptyLines)
   EXPECT_EQ(Problems(), "");
   EXPECT_NE(dir.Read("slo.abc").find(Cp437Text("─") + std::string(19, ' ') + " 4   "), std::string::npos);
 
-  // A word of 25 characters is cut to 20 in the word file and the index alike.
-  Run([](ScriptedBackend& b) { b.Type("pnabcdefghijklmnopqrstuvwxy\rb\rc\rd\rx"); });
+  // A word of 175 characters is cut to 20 in the word file and the index alike; the screen is
+  // redrawn whole at the next key, so nothing of it stays on rows 12 to 14, where it wrapped.
+  Run([](ScriptedBackend& b) {
+    b.Type("pnabcdefghijklmnopqrstuvwxy" + std::string(150, 'z') + "\rb\rc\rd\rx ");
+  });
   EXPECT_EQ(Record(4), "abcdefghijklmnopqrst|b|c|d");
   EXPECT_EQ(Problems(), "");
+  for (int row = 12; row <= 14; ++row) EXPECT_EQ(run->Row(row).find("zzz"), std::string::npos) << row;
 
   // Overwrite with empty lines: only German changes, and still the indexes are sorted.
   Run([](ScriptedBackend& b) { b.Type("pp\rAaa\r\r\rx"); });
@@ -152,11 +156,33 @@ TEST_F(WordEntryTest, TheClosingKeyIsTheNextCommand) {
   EXPECT_FALSE(end);
   EXPECT_EQ(Trim(run->Row(11, 42, 60)), "strom");
   EXPECT_EQ(Trim(run->Row(11, 2, 20)), "baum");
+  // Closed with a capital A: an ordinary key, so the indexes are sorted and no question comes back.
+  waits.clear();
+  Run([](ScriptedBackend& b) { b.Type("pnaa\rbb\rcc\rdd\rA"); });
+  EXPECT_EQ(Problems(), "");
+  EXPECT_EQ(std::count_if(waits.begin(), waits.end(),
+                          [](const std::string& row23) { return row23.rfind("Chces to slovo", 0) == 0; }),
+            1);  // not asked again
+  EXPECT_EQ(Record(4), "aa|bb|cc|dd");
   // Closed with "q": the quit question comes after the sort.
   Run([](ScriptedBackend& b) { b.Type("pnaa\rbb\rcc\rdd\rqa"); });
   ASSERT_TRUE(end);
   EXPECT_EQ(end->status, 0);
   EXPECT_EQ(Problems(), "");
+}
+
+TEST_F(WordEntryTest, SlovakIsTypedInPlainLettersTheOtherLanguagesAsTyped) {
+  // "été", "Mädchen", "útulnô ä" (ý reaches the line as y) and "café"; closed with the search,
+  // in Slovak, for "útul".
+  const auto letter = [](int code) { return Key::Char(static_cast<std::uint8_t>(code)); };
+  Run([&](ScriptedBackend& b) {
+    b.Type("pn").Press(letter(130)).Type("t").Press(letter(130)).Type("\rM").Press(letter(132));
+    b.Type("dchen\r").Press(letter(163)).Type("tuln").Press(letter(147)).Type(" ").Press(letter(132));
+    b.Type("\rcaf").Press(letter(130)).Type("\rv").Press(letter(163)).Type("tul\r");
+  });
+  EXPECT_EQ(Record(4), "été|Mädchen|utulno a|café");
+  EXPECT_EQ(Problems(), "");
+  EXPECT_EQ(Trim(run->Row(11, 42, 60)), "utulno a");  // found
 }
 
 TEST_F(WordEntryTest, HotkeysAtTheQuestionAndTheClosingStepDoNotAnswer) {
@@ -176,8 +202,18 @@ TEST_F(WordEntryTest, NoEntryToOverwriteAndAFullDictionaryWriteNothing) {
   EXPECT_EQ(dir.Read("hol.ned"), "");
   EXPECT_EQ(Problems(), "");
 
+  // 9,998 entries: the 9,999th fits.
+  std::vector<Entry> full(9998, Entry{"w", "w", "w", "w"});
+  testing::WriteDictionary(dir, full);
+  run = std::make_unique<ProgramRun>(dir);
+  run->backend.Type("xpnw\rw\rw\rw\rx");
+  end = run->Run();
+  run->files.CloseDataFiles();
+  EXPECT_EQ(dir.Read("hol.ned").size(), 9999u * 20);
+  EXPECT_EQ(dir.Read("ang.abc").substr(9998 * 25), testing::IndexRecord("w", 9999));
+
   // 9,999 entries: the 10,000th does not fit the number field.
-  std::vector<Entry> full(9999, Entry{"w", "w", "w", "w"});
+  full.push_back(Entry{"w", "w", "w", "w"});
   testing::WriteDictionary(dir, full);
   const std::string before = dir.Read("ang.abc");
   run = std::make_unique<ProgramRun>(dir);
@@ -212,15 +248,19 @@ TEST_F(WordEntryTest, OverwriteOfAnEntryMissingFromAnIndexLeavesThatIndexAlone) 
 }
 
 TEST_F(WordEntryTest, CutOffDutchFileGetsAWholeRecordInItsPlace) {
-  testing::WriteDictionary(dir, Three);
-  dir.Write("hol.ned", dir.Read("hol.ned") + "xyz");
-  run = std::make_unique<ProgramRun>(dir);
-  run->backend.Type("xpna\rb\rc\rd\rx");
-  end = run->Run();
-  run->files.CloseDataFiles();
-  EXPECT_EQ(dir.Read("hol.ned").size(), 80u);
-  EXPECT_EQ(Record(4), "a|b|c|d");
-  EXPECT_EQ(Problems(), "");
+  // 3 bytes, and 15: more than half a record, which rounding RecordCount + 1 would skip past.
+  for (const std::string cut : {"xyz", "abcdefghijklmno"}) {
+    SCOPED_TRACE(cut);
+    testing::WriteDictionary(dir, Three);
+    dir.Write("hol.ned", dir.Read("hol.ned") + cut);
+    run = std::make_unique<ProgramRun>(dir);
+    run->backend.Type("xpna\rb\rc\rd\rx");
+    end = run->Run();
+    run->files.CloseDataFiles();
+    EXPECT_EQ(dir.Read("hol.ned").size(), 80u);
+    EXPECT_EQ(Record(4), "a|b|c|d");
+    EXPECT_EQ(Problems(), "");
+  }
 }
 
 struct Failed {
@@ -289,6 +329,10 @@ TEST_P(WordEntryFaultTest, AFailedWriteAtAnyPointLeavesTheDictionaryWhole) {
           ADD_FAILURE() << "no failure";
         } catch (const Failed& failed) {
           EXPECT_EQ(failed.code, 51);
+          // The ninth write is the sort's first, and German is sorted first.
+          if (n == 9) {
+            EXPECT_NE(failed.detail.find("nem.abc"), std::string::npos) << failed.detail;
+          }
         }
         EXPECT_EQ(bench.s.RecordCount(), overwrite || n > 8 ? (overwrite ? 2 : 3) : 2);
       }

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "cp437/cp437.h"
+
 namespace verbina {
 
 namespace {
@@ -271,7 +273,7 @@ void TextConsole::WaitUntilKeyWaiting() {
   while (!KeyWaiting()) WaitForInput();
 }
 
-std::string TextConsole::ReadLine(std::string_view prompt) {
+std::string TextConsole::ReadLine(std::string_view prompt, Letters letters) {
   Step();
   Write(prompt);
   std::string line;
@@ -308,9 +310,10 @@ std::string TextConsole::ReadLine(std::string_view prompt) {
       // languages included (the key decoder gives a letter that code page 437 lacks as its plain
       // letter); DEL and control codes are not.
       if (line.size() < LineLimit) {
-        line.push_back(static_cast<char>(key.code));
+        const std::uint8_t code = letters == Letters::Plain ? PlainLetter(key.code) : key.code;
+        line.push_back(static_cast<char>(code));
         echoes.push_back({screen_.cursorRow, screen_.cursorCol, scrolls_});
-        Put(key.code);
+        Put(code);
       }
     }
   }
@@ -319,8 +322,8 @@ std::string TextConsole::ReadLine(std::string_view prompt) {
   return line;
 }
 
-std::string TextConsole::ReadItem(std::string_view prompt) {
-  std::string line = ReadLine(prompt);
+std::string TextConsole::ReadItem(std::string_view prompt, Letters letters) {
+  std::string line = ReadLine(prompt, letters);
   std::size_t pos = 0;
   while (pos < line.size() && IsBlank(line[pos])) ++pos;
   if (pos < line.size() && line[pos] == '"') {

@@ -22,6 +22,10 @@ constexpr int EventKeyCount = 6;
 // Failure code of a console argument out of range.
 constexpr int BadConsoleArgument = 5;
 
+// How the line editor takes letters with diacritics: as typed, or as their plain letters (ä as a),
+// as Slovak words are stored.
+enum class Letters : std::uint8_t { AsTyped, Plain };
+
 // Typed keys kept while the program is busy; further ones are dropped.
 constexpr std::size_t TypeAheadLimit = 64;
 
@@ -44,8 +48,8 @@ class TextConsole {
 
   bool KeyWaiting();
   std::string ReadKey();
-  std::string ReadLine(std::string_view prompt = {});
-  std::string ReadItem(std::string_view prompt = {});
+  std::string ReadLine(std::string_view prompt = {}, Letters letters = Letters::AsTyped);
+  std::string ReadItem(std::string_view prompt = {}, Letters letters = Letters::AsTyped);
   std::vector<double> ReadNumbers(int count, std::string_view prompt = {});
 
   void Pause(double seconds);

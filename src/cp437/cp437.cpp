@@ -79,6 +79,12 @@ int Cp437OrBaseLetter(char32_t ch) {
   return -1;
 }
 
+std::uint8_t PlainLetter(std::uint8_t code) {
+  if (code < 128) return code;
+  const char letter = BaseLetter(Cp437ToUnicode(code));
+  return letter != 0 ? static_cast<std::uint8_t>(letter) : code;
+}
+
 int UnicodeToCp437(char32_t ch) {
   if (ch >= 0x20 && ch < 0x7F) return static_cast<int>(ch);
   const auto& table = Reverse();

@@ -18,4 +18,8 @@ char BaseLetter(char32_t ch);
 // plain letter (č → c, ť → t); -1 when neither exists.
 int Cp437OrBaseLetter(char32_t ch);
 
+// A code page 437 letter with diacritics as its plain letter (ä → a, É → E, ñ → n); every other
+// code, æ and ß included, as it is.
+std::uint8_t PlainLetter(std::uint8_t code);
+
 }  // namespace verbina

@@ -22,7 +22,8 @@ constexpr std::string_view Overview =
     "Keeps a Verbina dictionary folder: the eleven data files hol.ned ... ang.grm.\n"
     "\n"
     "Commands:\n"
-    "  import [-d DIR] [--fix] SOURCES   read the tables in SOURCES into the files of DIR\n"
+    "  import [-d DIR] [--fix] [--strict] SOURCES\n"
+    "                                    read the tables in SOURCES into the files of DIR\n"
     "  export [-d DIR] [--format tsv|stardict|dictd] [--lang L ...] [--force] OUT\n"
     "                                    write the tables or dictionaries of DIR's files into OUT\n"
     "  check [-d DIR] [--json]           report every problem of DIR's files\n"
@@ -46,33 +47,38 @@ struct Command {
   std::string_view usage;  // after the command name
   std::string_view text;
   std::string_view options;  // besides -d and --help
-  bool fix, json, lang;
+  bool fix, json, lang, strict;
   int arguments;         // positional arguments
   bool exports = false;  // --format and --force
 };
 
 constexpr Command Commands[] = {
-    {"import", "[-d DIR] [--fix] SOURCES",
+    {"import", "[-d DIR] [--fix] [--strict] SOURCES",
      "Reads SOURCES/entries.tsv (dutch, german, slovak, english and an optional topic column),\n"
      "verbs-nl.tsv (infinitive, past_singular, past_plural, past_participle), verbs-de.tsv\n"
      "(infinitive, present_2sg, past, past_participle) and verbs-en.tsv (infinitive, past,\n"
      "past_participle): UTF-8, tab-separated, with a header row. They become the eleven data files\n"
      "of DIR, the indexes sorted as the program sorts them. Slovak letters with diacritics are\n"
      "stored as their plain letters. A character that code page 437 lacks, a word longer than its\n"
-     "field, a missing or empty column, an extra column and a repeated row are refused with their\n"
-     "file, line and column. Nothing in DIR changes unless the whole import succeeds.\n",
+     "field, a control code, a missing or empty column and an extra column are refused with their\n"
+     "file, line and column. A repeated row is imported, as the program allows an entry twice, and\n"
+     "named. A cell in double quotes (\"\" inside for one) is the word as stored: blanks at its\n"
+     "start, an empty word (\"\"), Slovak letters with diacritics kept; export writes such cells\n"
+     "where they are needed. Nothing in DIR changes unless the whole import succeeds.\n",
      "  --fix               transliterate, cut, fill with \"\xE2\x94\x80\" or drop instead, listing each "
-     "change\n",
-     true, false, false, 1},
+     "change\n"
+     "  --strict            refuse a repeated row too\n",
+     true, false, false, true, 1},
     {"export", "[-d DIR] [--format tsv|stardict|dictd] [--lang h|n|s|a ...] [--force] OUT",
      "Writes the words and verbs of DIR's files as OUT/entries.tsv, verbs-nl.tsv, verbs-de.tsv and\n"
-     "verbs-en.tsv, the tables that import reads: importing them gives the same files again.\n"
+     "verbs-en.tsv, the tables that import reads: importing them gives the same files again. A\n"
+     "byte that no table can carry (a zero byte, a control code) is named; the status is then 1.\n"
      "\n"
      "With --format stardict or dictd it writes one dictionary per language instead, verbina-nl,\n"
      "verbina-de, verbina-sk and verbina-en: StarDict's NAME.ifo, .idx, .syn and .dict, or dictd's\n"
      "NAME.index and NAME.dict (made with dictfmt, Debian package dictfmt). Each headword is a word\n"
      "of that language without its marks (\"huis\" for \"huis -n-\", \"opbellen\" for \"op/bellen\"),\n"
-     "each written form of \"cadeau, kado\" leads to it, and so does a word typed with plain\n"
+     "each written form of \"kauwgom, kauwgum\" leads to it, and so does a word typed with plain\n"
      "letters (\"strasse\" for \"Stra\xC3\x9F"
      "e\"). Its article shows the entry in the other three languages;\n"
      "entries with the same headword share one. DIR must pass check. OUT may hold only these files\n"
@@ -81,20 +87,21 @@ constexpr Command Commands[] = {
      "  --lang L            only the dictionary of one language (h Dutch, n German, s Slovak,\n"
      "                      a English); may be given more than once\n"
      "  --force             write the dictionaries into a folder that holds other files\n",
-     false, false, true, 1, true},
+     false, false, true, false, 1, true},
     {"check", "[-d DIR] [--json]",
      "Checks DIR's files: the word and index files hold the same number of whole records, each\n"
      "index holds every record number once in a well-formed number field with that record's word,\n"
-     "sorted as the program sorts and equal words in record order, and the verb files hold whole\n"
-     "records. Names every problem with its file and record; changes nothing.\n",
-     "  --json              one JSON object per problem and line\n", false, true, false, 0},
+     "sorted as the program sorts, and the verb files hold whole records; no file holds more\n"
+     "records than a dictionary can (9999), and no word or verb holds a zero byte or a control\n"
+     "code, which no table can carry. Names every problem with its file and record; changes\n"
+     "nothing.\n",
+     "  --json              one JSON object per problem and line\n", false, true, false, false, 0},
     {"repair", "[-d DIR]",
      "Rebuilds the four indexes from the word files, which are the truth: after a sort that was\n"
-     "stopped part way or a hand edit. A cut-off record at the end of a word or verb file is\n"
-     "dropped, and a word file shorter than the others is filled with \"\xE2\x94\x80\". Each file it "
-     "changes\n"
-     "is kept as NAME.bak beside it.\n",
-     "", false, false, false, 0},
+     "stopped part way or a hand edit. A cut-off record at the end of a word file is kept, padded\n"
+     "with blanks, one at the end of a verb file is dropped, and a word file shorter than the\n"
+     "others is filled with \"\xE2\x94\x80\". Each file it changes is kept as NAME.bak beside it.\n",
+     "", false, false, false, false, 0},
     {"lookup", "[-d DIR] [--json] [--lang h|n|s|a] WORD",
      "Prints the entries whose word in any language, or in the one given, is WORD or begins with\n"
      "it, ignoring case and diacritics (\"strasse\" finds \"Stra\xC3\x9F"
@@ -103,14 +110,14 @@ constexpr Command Commands[] = {
      "matches come first. The result is a table of the four languages.\n",
      "  --json              one JSON object per entry and line\n"
      "  --lang L            only the words of one language: h Dutch, n German, s Slovak, a English\n",
-     false, true, true, 1},
+     false, true, true, false, 1},
     {"init", "[-d DIR]",
      "Copies the data files shipped with Verbina into DIR (created when missing), each only when DIR\n"
      "lacks it; an empty file counts as lacking. The word and index files are copied only when DIR\n"
      "lacks all eight of them, so that no dictionary is mixed from two. Never overwrites a file\n"
      "that holds anything. The shipped files are looked for in share/verbina beside the tool (a\n"
      "build tree) and in the data folder of its install prefix.\n",
-     "", false, false, false, 0},
+     "", false, false, false, false, 0},
 };
 
 const Command* FindCommand(std::string_view name) {
@@ -127,7 +134,7 @@ void PrintHelp(const Command& command, std::ostream& out) {
 
 struct Parsed {
   std::optional<std::string> folder;
-  bool fix = false, json = false, help = false, force = false;
+  bool fix = false, json = false, strict = false, help = false, force = false;
   int language = 0;
   std::vector<int> languages;  // each --lang given, once
   std::optional<ExportFormat> format;
@@ -177,6 +184,8 @@ Parsed Parse(const Command& command, const std::vector<std::string>& args) {
       if (parsed.folder->empty()) throw UsageError("-d needs a folder");
     } else if (command.fix && arg == "--fix") {
       parsed.fix = true;
+    } else if (command.strict && arg == "--strict") {
+      parsed.strict = true;
     } else if (command.json && arg == "--json") {
       parsed.json = true;
     } else if (command.lang && is("--lang", true)) {
@@ -218,7 +227,7 @@ Parsed Parse(const Command& command, const std::vector<std::string>& args) {
 int Run(const Command& command, const Parsed& p, std::ostream& out, std::ostream& err) {
   const std::string folder = p.folder ? *p.folder : DefaultFolder();
   const std::string_view name = command.name;
-  if (name == "import") return Import(folder, p.arguments[0], p.fix, out, err);
+  if (name == "import") return Import(folder, p.arguments[0], p.fix, p.strict, out, err);
   if (name == "export" && p.format.value_or(ExportFormat::Tsv) != ExportFormat::Tsv)
     return ExportDictionaries(folder, p.arguments[0], {*p.format, p.languages, p.force, ExportDate()}, out,
                               err);

@@ -66,10 +66,15 @@ bool CopyUnlessFilled(const std::string& from, const std::string& to) {
 
 }  // namespace
 
-int Import(const std::string& folder, const std::string& sources, bool fix, std::ostream& out,
+int Import(const std::string& folder, const std::string& sources, bool fix, bool strict, std::ostream& out,
            std::ostream& err) {
   SourceReading reading = ReadSources(sources, fix);
   for (const SourceNote& note : reading.changed) out << Describe(note) << '\n';
+  if (strict) {
+    reading.refused.insert(reading.refused.end(), reading.warnings.begin(), reading.warnings.end());
+  } else {
+    for (const SourceNote& note : reading.warnings) err << Describe(note) << " (imported as it stands)\n";
+  }
   if (!reading.refused.empty()) {
     for (const SourceNote& note : reading.refused) err << Describe(note) << '\n';
     err << "verbina-data import: " << Counted(reading.refused.size(), "problem", "problems")
@@ -114,6 +119,7 @@ int Export(const std::string& folder, const std::string& target, std::ostream& o
     return ExitProblems;
   }
   const Sources sources = SourcesOf(files);
+  const std::vector<DictionaryProblem> uncarried = UncarriedBytes(files);
   MakeFolder(target);
   for (Table table : Tables)
     ReplaceFile(PathIn(target, TableLayoutOf(table).fileName), TableText(table, sources.Rows(table)));
@@ -122,7 +128,9 @@ int Export(const std::string& folder, const std::string& target, std::ostream& o
       << VerbCounts(sources.Rows(Table::VerbsNl).size(), sources.Rows(Table::VerbsDe).size(),
                     sources.Rows(Table::VerbsEn).size())
       << " into " << target << '\n';
-  return ExitOk;
+  for (const DictionaryProblem& problem : uncarried)
+    err << Utf8Text(DescribeProblem(problem)) << " (exported as its glyph, or a blank for code 0)\n";
+  return uncarried.empty() ? ExitOk : ExitProblems;
 }
 
 int Check(const std::string& folder, bool json, std::ostream& out, std::ostream&) {
@@ -162,22 +170,29 @@ struct RepairPlan {
 // ToolError when there are more entries than an index can number.
 RepairPlan PlanRepair(const FolderImage& files) {
   RepairPlan plan;
-  long count = 0;
-  for (int l = 1; l <= 4; ++l) count = std::max(count, files.WholeRecords(WordFile(l)));
-  if (count > MaxRecordNumber)
-    throw ToolError("the word files hold " + std::to_string(count) + " entries, more than the " +
+  // A cut-off last word record counts: it is kept, padded with blanks.
+  auto records = [&files](int file) -> long long {
+    const auto width = static_cast<long long>(WordWidth);
+    return (files.Length(file) + width - 1) / width;
+  };
+  long long most = 0;
+  for (int l = 1; l <= 4; ++l) most = std::max(most, records(WordFile(l)));
+  if (most > MaxRecordNumber)
+    throw ToolError("the word files hold " + std::to_string(most) + " entries, more than the " +
                     std::to_string(MaxRecordNumber) + " that an index can number");
+  const long count = static_cast<long>(most);
 
   std::vector<EntryWords> entries(static_cast<std::size_t>(count));
   for (int l = 1; l <= 4; ++l) {
     const int file = WordFile(l);
     const std::string& old = files[file];
-    const long whole = files.WholeRecords(file);
-    std::string bytes = old.substr(0, static_cast<std::size_t>(whole) * WordWidth);
+    const long whole = static_cast<long>(records(file));
+    std::string bytes = old;
+    bytes.resize(static_cast<std::size_t>(whole) * WordWidth, ' ');
     if (!files.Present(file)) plan.changes.push_back(Name(file) + ": missing, created");
     if (old.size() % WordWidth != 0)
-      plan.changes.push_back(Name(file) + ": the cut-off record " + std::to_string(whole + 1) + " (" +
-                             std::to_string(old.size() % WordWidth) + " bytes) dropped");
+      plan.changes.push_back(Name(file) + ": the cut-off record " + std::to_string(whole) + " (" +
+                             std::to_string(old.size() % WordWidth) + " bytes) padded with blanks");
     if (whole < count) {
       for (long n = whole; n < count; ++n) bytes += WordFieldBytes(EmptyWordMark);
       plan.changes.push_back(Name(file) + ": " +
@@ -203,17 +218,19 @@ RepairPlan PlanRepair(const FolderImage& files) {
     long differing = 0;
     for (std::size_t at = 0; at < bytes.size(); at += length)
       if (old.compare(std::min(at, old.size()), length, bytes, at, length) != 0) ++differing;
-    plan.changes.push_back(Name(file) + ": " + (files.Present(file) ? "rebuilt" : "missing, built") +
-                           " from " + Name(WordFile(l)) + " (" + std::to_string(differing) + " of " +
-                           Counted(static_cast<std::size_t>(count), "record", "records") + " changed" +
-                           (old.size() > bytes.size() ? ", the rest cut off" : "") + ")");
+    plan.changes.push_back(
+        Name(file) + ": " + (files.Present(file) ? "rebuilt" : "missing, built") + " from " +
+        Name(WordFile(l)) + " (" + std::to_string(differing) + " of " +
+        Counted(static_cast<std::size_t>(count), "record", "records") + " changed" +
+        (files.Length(file) > static_cast<long long>(bytes.size()) ? ", the rest cut off" : "") + ")");
     plan.replace[static_cast<std::size_t>(file - 1)] = std::move(bytes);
   }
 
   for (int file = HolGrm; file <= AngGrm; ++file) {
     const std::string& old = files[file];
     const auto length = static_cast<std::size_t>(LayoutOf(file).recordLength);
-    if (files.Present(file) && old.size() % length == 0) continue;
+    // A verb file longer than a dictionary's files can be was not read whole: it is left as it is.
+    if (files.Present(file) && (old.size() % length == 0 || !files.ReadWhole(file))) continue;
     if (!files.Present(file)) {
       plan.changes.push_back(Name(file) + ": missing, created empty");
     } else {
@@ -239,7 +256,11 @@ int Repair(const std::string& folder, std::ostream& out, std::ostream& err) {
       if (!bytes) continue;
       const std::string path = PathIn(folder, LayoutOf(file).name);
       if (files.Present(file)) {
-        ReplaceFile(path + ".bak", files[file]);
+        if (files.ReadWhole(file)) {
+          ReplaceFile(path + ".bak", files[file]);
+        } else {
+          LinkFile(path, path + ".bak");  // too long to have been read: the old file itself is kept
+        }
         backups.push_back(Name(file) + ".bak");
       }
       ReplaceFile(path, *bytes);

@@ -21,20 +21,24 @@ constexpr int ExitUsage = 2;
 
 // Reads the four tables of `sources` into the eleven files of `folder`, created when missing. The
 // files are written into a temporary folder beside it and flushed, then renamed into it one by
-// one: nothing in the folder changes unless the whole import succeeds.
-int Import(const std::string& folder, const std::string& sources, bool fix, std::ostream& out,
+// one: nothing in the folder changes unless the whole import succeeds. A repeated row is imported
+// and named on err; with strict it is refused like a problem.
+int Import(const std::string& folder, const std::string& sources, bool fix, bool strict, std::ostream& out,
            std::ostream& err);
 
-// Writes the four tables of the folder's word and verb files into `target`, created when missing.
+// Writes the four tables of the folder's word and verb files into `target`, created when missing:
+// tables that import reads back to the same files. A byte no table can carry (a zero byte, a
+// control code) is named on err, and the status is then ExitProblems.
 int Export(const std::string& folder, const std::string& target, std::ostream& out, std::ostream& err);
 
 // Reports every problem of the folder's files, one per line (with json, one JSON object per
 // line); changes nothing.
 int Check(const std::string& folder, bool json, std::ostream& out, std::ostream& err);
 
-// The word files are the truth: a cut-off record at the end of a word or verb file is dropped, a
-// word file shorter than the longest is filled with "─", and the indexes are rebuilt from the
-// word files. Each file it changes is kept as <name>.bak beside it.
+// The word files are the truth: a cut-off record at the end of a word file is padded with
+// blanks (one at the end of a verb file is dropped), a word file shorter than the longest is
+// filled with "─", and the indexes are rebuilt from the word files. Each file it changes is kept
+// as <name>.bak beside it. Reads no more of a file than a dictionary can hold.
 int Repair(const std::string& folder, std::ostream& out, std::ostream& err);
 
 // Prints the entries whose word in the language (1 to 4; 0: any) matches the word.

@@ -111,6 +111,24 @@ void RenameFile(const std::string& from, const std::string& to) {
     throw ToolError(SystemError("cannot rename " + from + " to " + to, errno));
 }
 
+void LinkFile(const std::string& from, const std::string& to) {
+  // link never replaces a name nor follows one: it is made at a fresh name, then renamed.
+  for (int attempt = 0;; ++attempt) {
+    const std::string temporary = to + "." + std::to_string(::getpid()) + "." + std::to_string(attempt);
+    if (::link(from.c_str(), temporary.c_str()) == 0) {
+      try {
+        RenameFile(temporary, to);
+      } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+      }
+      return;
+    }
+    if (errno != EEXIST || attempt == 100)
+      throw ToolError(SystemError("cannot link " + from + " to " + to, errno));
+  }
+}
+
 void ReplaceFile(const std::string& path, std::string_view bytes) {
   const fs::path target(path);
   const std::string temporary = (target.parent_path() / ("." + target.filename().string() + ".new")).string();

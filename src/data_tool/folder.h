@@ -34,6 +34,8 @@ void WriteSyncedFile(const std::string& path, std::string_view bytes);
 // its old or its new bytes, never a part. Keeps the old file's permissions.
 void ReplaceFile(const std::string& path, std::string_view bytes);
 void RenameFile(const std::string& from, const std::string& to);
+// Gives the file a second name `to` (in the same folder), replacing what `to` named.
+void LinkFile(const std::string& from, const std::string& to);
 // Flushes a folder's entries (after files were created or renamed in it).
 void SyncFolder(const std::string& folder);
 

@@ -18,6 +18,8 @@ namespace {
 
 constexpr int Slovak = 3;
 constexpr std::size_t MaxEntries = static_cast<std::size_t>(MaxRecordNumber);
+// Far more than 9,999 rows of the longest cells take; a longer table is not read.
+constexpr std::size_t MaxTableBytes = 64u << 20;
 
 constexpr std::array<int, 4> VerbWidths(int file) { return verbina::LayoutOf(file).widths; }
 
@@ -147,7 +149,7 @@ std::string Describe(const SourceNote& note) {
   return text + ": " + note.text;
 }
 
-WordConversion ConvertWord(std::string_view utf8, int language, int width) {
+WordConversion ConvertWord(std::string_view utf8, int language, int width, bool quoted) {
   WordConversion result;
   auto problem = [&result](std::string what, std::string fix) {
     result.problems.push_back(std::move(what));
@@ -161,13 +163,20 @@ WordConversion ConvertWord(std::string_view utf8, int language, int width) {
       problem("is not valid UTF-8 (byte " + std::to_string(start + 1) + ")", "");
       return result;
     }
-    if (language == Slovak) {
+    if (language == Slovak && !quoted) {
       if (const char letter = BaseLetter(ch)) {
         result.stored += letter;
         continue;
       }
     }
     if (const int code = UnicodeToCp437(ch); code >= 0) {
+      if (code < 32 || code == 127) {
+        problem("holds " + Quoted(std::string(utf8.substr(start, i - start))) + " (" + CodePointName(ch) +
+                    "), the glyph of control code " + std::to_string(code) + ", which a word cannot hold",
+                "");
+        result.stored += '?';
+        continue;
+      }
       result.stored += static_cast<char>(code);
       continue;
     }
@@ -183,28 +192,58 @@ WordConversion ConvertWord(std::string_view utf8, int language, int width) {
     problem(what, spelling.empty() ? "" : "written as " + Quoted(spelling));
     result.stored += spelling.empty() ? "?" : spelling;
   }
-  if (!result.stored.empty() && (result.stored.front() == ' ' || result.stored.back() == ' ')) {
+  if (quoted) {
+    // As stored: blanks and emptiness are the word's own.
+  } else if (!result.stored.empty() && (result.stored.front() == ' ' || result.stored.back() == ' ')) {
     const std::size_t first = result.stored.find_first_not_of(' ');
     result.stored = first == std::string::npos
                         ? std::string()
                         : result.stored.substr(first, result.stored.find_last_not_of(' ') - first + 1);
     problem("has blanks at its ends", "trimmed");
   }
-  if (result.stored.empty()) {
+  if (result.stored.empty() && !quoted) {
     problem("is empty", "filled with " + Quoted(Utf8Text(EmptyWordMark)));
     result.stored = EmptyWordMark;
   }
   if (result.stored.size() > static_cast<std::size_t>(width)) {
     const std::size_t length = result.stored.size();
     result.stored.resize(static_cast<std::size_t>(width));
-    while (result.stored.back() == ' ') result.stored.pop_back();
+    while (!result.stored.empty() && result.stored.back() == ' ') result.stored.pop_back();
     problem("has " + std::to_string(length) + " characters, at most " + std::to_string(width) + " fit",
             "cut to " + Quoted(Utf8Text(result.stored)));
   }
   return result;
 }
 
+std::string CellText(std::string_view stored, int language) {
+  bool quote = stored.empty() || stored.front() == ' ' || stored.front() == '"';
+  for (char c : stored)
+    if (language == Slovak && PlainLetter(static_cast<std::uint8_t>(c)) != static_cast<std::uint8_t>(c))
+      quote = true;
+  const std::string utf8 = Utf8Text(stored);
+  if (!quote) return utf8;
+  std::string cell = "\"";
+  for (char c : utf8) {
+    cell += c;
+    if (c == '"') cell += '"';
+  }
+  return cell + "\"";
+}
+
 namespace {
+
+// The text of a quoted cell, without its quotes and with "" as one; false when the cell does not
+// end in a lone closing quote.
+bool Unquoted(std::string_view cell, std::string& text) {
+  text.clear();
+  if (cell.size() < 2 || cell.back() != '"') return false;
+  const std::string_view inner = cell.substr(1, cell.size() - 2);
+  for (std::size_t i = 0; i < inner.size(); ++i) {
+    if (inner[i] == '"' && (i + 1 == inner.size() || inner[++i] != '"')) return false;
+    text += inner[i];
+  }
+  return true;
+}
 
 void ReadTable(Table table, std::string_view text, const std::string& file, bool fix,
                SourceReading& reading) {
@@ -251,7 +290,14 @@ void ReadTable(Table table, std::string_view text, const std::string& file, bool
         row[index] = EmptyWordMark;  // what word entry writes for a language left empty
         continue;
       }
-      WordConversion word = ConvertWord(fields[index], layout.languages[index], layout.widths[index]);
+      std::string text(fields[index]);
+      const bool quoted = text.front() == '"';
+      if (quoted && !Unquoted(fields[index], text)) {
+        note(c + 1, name + " " + Shown(fields[index]) + " starts with a double quote but does not end in one",
+             "");
+        continue;
+      }
+      WordConversion word = ConvertWord(text, layout.languages[index], layout.widths[index], quoted);
       for (std::size_t p = 0; p < word.problems.size(); ++p)
         note(c + 1, name + " " + Shown(fields[index]) + " " + word.problems[p], word.fixes[p]);
       row[index] = std::move(word.stored);
@@ -263,10 +309,9 @@ void ReadTable(Table table, std::string_view text, const std::string& file, bool
            "dropped");
     }
     if (refused) continue;
-    if (auto [it, fresh] = firstLine.emplace(row, line); !fresh) {
-      note(1, "the same row as line " + std::to_string(it->second), "dropped");
-      continue;
-    }
+    // The program allows an entry twice, so a repeated row is imported and only named.
+    if (auto [it, fresh] = firstLine.emplace(row, line); !fresh)
+      reading.warnings.push_back({file, line, 1, "the same row as line " + std::to_string(it->second)});
     rows.push_back(std::move(row));
   }
   if (table == Table::Entries && rows.size() > MaxEntries && reading.refused.size() == refusedBefore) {
@@ -283,10 +328,18 @@ SourceReading ReadSources(const std::string& folder, bool fix) {
   for (Table table : Tables) {
     const std::string path = PathIn(folder, TableLayoutOf(table).fileName);
     std::string text;
-    if (const int error = ReadWholeFile(path, text)) {
+    long long length = 0;
+    if (const int error = ReadFileStart(path, MaxTableBytes + 1, text, length)) {
       reading.refused.push_back(
           {path, 0, 0,
            error == EINVAL ? "not a regular file" : std::string("cannot be read: ") + std::strerror(error)});
+      continue;
+    }
+    if (length > static_cast<long long>(MaxTableBytes)) {
+      reading.refused.push_back({path, 0, 0,
+                                 std::to_string(length) +
+                                     " bytes, more than a table of a dictionary can be (" +
+                                     std::to_string(MaxTableBytes) + ")"});
       continue;
     }
     ReadTable(table, text, path, fix, reading);
@@ -311,6 +364,10 @@ Sources SourcesOf(const FolderImage& files) {
   for (int file = 1; file <= DataFileCount; ++file) {
     if (file >= HolAbc && file <= AngAbc) continue;
     const std::size_t length = static_cast<std::size_t>(verbina::LayoutOf(file).recordLength);
+    if (!files.ReadWhole(file))
+      throw ToolError(std::string(verbina::LayoutOf(file).name) + " holds " +
+                      std::to_string(files.StoredRecords(file)) +
+                      " records, more than a dictionary can (check " + "names it)");
     if (files[file].size() % length != 0)
       throw ToolError(std::string(verbina::LayoutOf(file).name) +
                       " ends in a cut-off record (repair mends it)");
@@ -349,7 +406,7 @@ std::string TableText(Table table, const std::vector<Row>& rows) {
   for (const Row& row : rows) {
     for (int c = 0; c < layout.wordColumns; ++c) {
       if (c > 0) text += '\t';
-      text += Utf8Text(row[static_cast<std::size_t>(c)]);
+      text += CellText(row[static_cast<std::size_t>(c)], layout.languages[static_cast<std::size_t>(c)]);
     }
     text += '\n';
   }

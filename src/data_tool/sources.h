@@ -47,23 +47,31 @@ std::string Describe(const SourceNote& note);
 
 struct SourceReading {
   Sources sources;
-  std::vector<SourceNote> refused;  // what keeps the import from going on
-  std::vector<SourceNote> changed;  // with fix: what was cut, transliterated, filled or dropped
+  std::vector<SourceNote> refused;   // what keeps the import from going on
+  std::vector<SourceNote> changed;   // with fix: what was cut, transliterated, filled or dropped
+  std::vector<SourceNote> warnings;  // imported as they stand: repeated rows
 };
 
 // Reads the four tables of a folder; each file is named in the notes. With fix, whatever can be
 // mended is mended and listed in `changed`; the rest is refused.
 SourceReading ReadSources(const std::string& folder, bool fix);
 
-// The stored form of one word of a language (1 to 4), or the reasons it has none. Slovak letters
-// with diacritics become their plain letters; in the other languages a character that code page
-// 437 lacks is a problem that fix transliterates where it can.
+// A cell that starts with a double quote is quoted: it ends with one, "" inside stands for one,
+// and the text between is the word exactly as stored: blanks at its start, an empty word, and in
+// Slovak its letters with diacritics are kept. The stored form of one word of a language (1 to 4), or the
+// reasons it has none. Slovak letters with diacritics become their plain letters (not in a quoted cell); in
+// the other languages a character that code page 437 lacks is a problem that fix transliterates where it can.
+// A control code (the glyphs of codes 1 to 31 and 127 included) is a problem fix cannot mend.
 struct WordConversion {
   std::string stored;
   std::vector<std::string> problems;  // each with what fix does about it, when it can
   std::vector<std::string> fixes;     // as many as problems; empty text where fix cannot help
 };
-WordConversion ConvertWord(std::string_view utf8, int language, int width);
+WordConversion ConvertWord(std::string_view utf8, int language, int width, bool quoted = false);
+
+// A stored word as a cell of the table of that language, quoted where the plain form would not
+// read back to the same bytes.
+std::string CellText(std::string_view stored, int language);
 
 // The eleven data files of the sources, in file order.
 std::array<std::string, DataFileCount> DataFilesOf(const Sources& sources);
@@ -72,7 +80,8 @@ std::array<std::string, DataFileCount> DataFilesOf(const Sources& sources);
 // word files disagree on their count or a word or verb file ends in a cut-off record.
 Sources SourcesOf(const FolderImage& files);
 
-// A table as a source file: the header (without topic), then one line per row, UTF-8.
+// A table as a source file: the header (without topic), then one line per row, UTF-8, each cell
+// as CellText gives it.
 std::string TableText(Table table, const std::vector<Row>& rows);
 
 }  // namespace verbina::data

@@ -19,7 +19,7 @@ const std::string NothingToOverwrite = "Slovnik je prazdny: nie je co prepisat."
 std::string ReadWord(TextConsole& con, int language) {
   con.MoveCursor(12, CellColumns[language]);
   con.SetColours(2, 1);
-  return con.ReadLine();
+  return con.ReadLine({}, language == Slovak ? Letters::Plain : Letters::AsTyped);
 }
 
 // A language's word record, and its index record at position (none when position is 0).

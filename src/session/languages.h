@@ -20,6 +20,9 @@ inline constexpr LanguageInfo Languages[5] = {
     {"a", "Anglicky ", " Anglicky ", 66},
 };
 
+// Slovak words are stored and typed in plain letters, without diacritics.
+inline constexpr int Slovak = 3;
+
 // Language number of a letter "h", "n", "s", "a"; 0 for anything else.
 inline int LanguageOfLetter(std::string_view letter) {
   for (int l = 1; l <= 4; ++l)

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/text_console.h"
+#include "session/languages.h"
 #include "store/files.h"
 #include "store/step_hooks.h"
 
@@ -50,6 +51,11 @@ struct Session {
   double VerbListPosition = 1;
 
   bool MainLoopRunning = false;  // until then a failure ends the program after its report
+
+  // How words of the current language are typed in the search and language boxes.
+  Letters TypedLetters() const {
+    return LanguageOfLetter(LanguageLetter) == Slovak ? Letters::Plain : Letters::AsTyped;
+  }
 
   double RecordCount() const { return Files.RecordCount(); }
   // The last position a table row can show: a cut-off record at the end of hol.ned is no entry.

@@ -80,7 +80,7 @@ Next Dispatch(Session& s) {
   TextConsole& con = s.Console;
   if (s.CommandKey == "j") {
     MoveToLanguageBox(con);
-    s.LanguageLetter = TypedLanguageLetter(s, con.ReadItem());
+    s.LanguageLetter = TypedLanguageLetter(s, con.ReadItem({}, s.TypedLetters()));
     SelectLanguage(s);
   } else {
     if (IsLanguageLetter(s.CommandKey)) {

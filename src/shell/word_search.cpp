@@ -24,7 +24,7 @@ void WordSearch(Session& s) {
   ShowMessage(con, 15, 1, Blank37);
   con.MoveCursor(3, 40);
   con.SetColours(4, 7);
-  std::string searchWord = con.ReadItem();
+  std::string searchWord = con.ReadItem({}, s.TypedLetters());
   if (searchWord.empty()) return;
 
   int language = LanguageOfLetter(s.LanguageLetter);

@@ -34,6 +34,26 @@ std::string DescribeProblem(const DictionaryProblem& problem) {
   return text + ": " + problem.what;
 }
 
+std::vector<DictionaryProblem> UncarriedBytes(const FolderImage& image) {
+  std::vector<DictionaryProblem> problems;
+  for (int file : {HolNed, NemNed, SloNed, AngNed, HolGrm, NemGrm, AngGrm}) {
+    for (long n = 1; n <= image.WholeRecords(file); ++n) {
+      const std::string_view record = image.Record(file, n);
+      const auto at = std::find_if(record.begin(), record.end(), [](char c) {
+        const auto b = static_cast<unsigned char>(c);
+        return b < 32 || b == 127;
+      });
+      if (at == record.end()) continue;
+      const auto code = static_cast<unsigned char>(*at);
+      problems.push_back({std::string(LayoutOf(file).name), n,
+                          (code == 0 ? std::string("a zero byte") : "control code " + std::to_string(code)) +
+                              " at character " + std::to_string(at - record.begin() + 1) +
+                              ", which no table can carry"});
+    }
+  }
+  return problems;
+}
+
 std::vector<DictionaryProblem> CheckDictionary(const FolderImage& image) {
   std::vector<DictionaryProblem> problems;
   auto problem = [&problems](int file, long record, std::string what) {
@@ -51,19 +71,28 @@ std::vector<DictionaryProblem> CheckDictionary(const FolderImage& image) {
   }
 
   for (int file = 1; file <= DataFileCount; ++file) {
-    const std::size_t length = static_cast<std::size_t>(LayoutOf(file).recordLength);
-    const std::size_t rest = image[file].size() % length;
+    const long long length = LayoutOf(file).recordLength;
+    const long long rest = image.Length(file) % length;
+    if (image.StoredRecords(file) > MaxRecordNumber)
+      problem(file, 0,
+              "holds " + std::to_string(image.StoredRecords(file)) + " records, more than the " +
+                  std::to_string(MaxRecordNumber) + " a dictionary can hold" +
+                  (image.ReadWhole(file) ? ""
+                                         : " (only the first " + std::to_string(ReadRecordLimit) + " read)"));
     if (rest != 0)
-      problem(file, image.WholeRecords(file) + 1,
+      problem(file, image.StoredRecords(file) + 1,
               "cut off: the file ends " + std::to_string(rest) + (rest == 1 ? " byte" : " bytes") +
                   " into this record");
   }
-  const long count = image.WholeRecords(HolNed);
+  const long long entries = image.StoredRecords(HolNed);
   for (int file = NemNed; file <= AngAbc; ++file) {
-    const long records = image.WholeRecords(file);
-    if (records != count)
-      problem(file, 0, "holds " + std::to_string(records) + " records, hol.ned " + std::to_string(count));
+    const long long records = image.StoredRecords(file);
+    if (records != entries)
+      problem(file, 0, "holds " + std::to_string(records) + " records, hol.ned " + std::to_string(entries));
   }
+  for (DictionaryProblem& uncarried : UncarriedBytes(image)) problems.push_back(std::move(uncarried));
+  // The indexes of more entries than can be numbered are not looked into.
+  const long count = entries > MaxRecordNumber ? 0 : image.WholeRecords(HolNed);
 
   for (int language = 1; language <= 4; ++language) {
     const int index = IndexFile(language);

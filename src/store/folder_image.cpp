@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 namespace verbina {
@@ -20,7 +21,13 @@ bool FolderImage::Missing(int file) const { return Error(file) == ENOENT; }
 bool FolderImage::NotRegular(int file) const { return Error(file) == EINVAL || Error(file) == EISDIR; }
 
 int ReadWholeFile(const std::string& path, std::string& bytes) {
+  long long length = 0;
+  return ReadFileStart(path, static_cast<std::size_t>(-1), bytes, length);
+}
+
+int ReadFileStart(const std::string& path, std::size_t limit, std::string& bytes, long long& length) {
   bytes.clear();
+  length = 0;
   int fd;
   do {
     // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
@@ -41,10 +48,14 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
   } else if (!S_ISREG(info.st_mode)) {
     error = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
   } else {
-    bytes.resize(static_cast<std::size_t>(info.st_size));
+    const auto size = static_cast<unsigned long long>(info.st_size);
+    bytes.resize(static_cast<std::size_t>(std::min<unsigned long long>(size, limit)));
     std::size_t got = 0;
     for (;;) {
-      if (got == bytes.size()) bytes.resize(bytes.size() + 4096);  // grew since fstat
+      if (got == bytes.size()) {
+        if (got >= limit) break;
+        bytes.resize(std::min(limit, bytes.size() + 4096));  // grew since fstat
+      }
       const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
       if (n < 0) {
         if (errno == EINTR) continue;
@@ -55,6 +66,10 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
       got += static_cast<std::size_t>(n);
     }
     bytes.resize(error == 0 ? got : 0);
+    if (error == 0) length = static_cast<long long>(got);
+    // Stopped at the limit: the length is the file's, which the limit did not reach.
+    struct stat now;
+    if (error == 0 && got >= limit && ::fstat(fd, &now) == 0 && now.st_size > length) length = now.st_size;
   }
   ::close(fd);
   return error;
@@ -65,7 +80,8 @@ FolderImage ReadFolderImage(const std::string& folder) {
   image.folder = folder;
   for (int file = 1; file <= DataFileCount; ++file) {
     const auto at = static_cast<std::size_t>(file - 1);
-    image.errors[at] = ReadWholeFile(image.Path(file), image.bytes[at]);
+    const auto limit = static_cast<std::size_t>(ReadRecordLimit * LayoutOf(file).recordLength);
+    image.errors[at] = ReadFileStart(image.Path(file), limit, image.bytes[at], image.lengths[at]);
   }
   return image;
 }

@@ -11,10 +11,16 @@ namespace verbina {
 // "folder/name"; the name alone for an empty folder.
 std::string PathIn(std::string_view folder, std::string_view name);
 
+// The most records of a data file that are read: one more than a dictionary can hold, so that a
+// longer file is seen to be longer. The rest of such a file is not read.
+constexpr long ReadRecordLimit = MaxRecordNumber + 1;
+
 // The eleven data files of a folder as they were read: each file's bytes, or why there are none.
 struct FolderImage {
   std::string folder;
-  std::array<std::string, DataFileCount> bytes;  // empty for a file that was not read
+  // Empty for a file that was not read; at most ReadRecordLimit records of a longer file.
+  std::array<std::string, DataFileCount> bytes;
+  std::array<long long, DataFileCount> lengths{};  // the length of each file read, in bytes
   // 0: read. ENOENT: missing. EINVAL: not a regular file (EISDIR: a folder). Else: the error
   // number of opening or reading it.
   std::array<int, DataFileCount> errors{};
@@ -22,6 +28,11 @@ struct FolderImage {
   const std::string& operator[](int file) const { return bytes[static_cast<std::size_t>(file - 1)]; }
   int Error(int file) const { return errors[static_cast<std::size_t>(file - 1)]; }
   bool Present(int file) const { return Error(file) == 0; }
+  long long Length(int file) const { return lengths[static_cast<std::size_t>(file - 1)]; }
+  // False for a file longer than ReadRecordLimit records, of which only those were read.
+  bool ReadWhole(int file) const { return Length(file) == static_cast<long long>((*this)[file].size()); }
+  // The whole records of the file, read or not.
+  long long StoredRecords(int file) const { return Length(file) / LayoutOf(file).recordLength; }
   bool Missing(int file) const;
   bool NotRegular(int file) const;
   std::string Path(int file) const { return PathIn(folder, LayoutOf(file).name); }
@@ -30,12 +41,15 @@ struct FolderImage {
   long WholeRecords(int file) const { return verbina::WholeRecords((*this)[file], file); }
 };
 
-// Reads the eleven files of a folder whole. Creates nothing and changes nothing: a missing file
-// or one that cannot be read is noted in errors. The folder itself is not checked.
+// Reads the eleven files of a folder, each whole or its first ReadRecordLimit records. Creates
+// nothing and changes nothing: a missing file or one that cannot be read is noted in errors. The
+// folder itself is not checked.
 FolderImage ReadFolderImage(const std::string& folder);
 
 // Reads one file whole: 0, or the error number (ENOENT missing, EINVAL not a regular file,
 // EISDIR a folder).
 int ReadWholeFile(const std::string& path, std::string& bytes);
+// The same for at most `limit` bytes of the file; length receives the file's length.
+int ReadFileStart(const std::string& path, std::size_t limit, std::string& bytes, long long& length);
 
 }  // namespace verbina

@@ -13,7 +13,7 @@
 namespace verbina::e2e {
 namespace {
 
-TEST(EntryE2E, AddAWordWithAnUmlautAndFindItAfterTheSort) {
+TEST(EntryE2E, AddWordsWithDiacriticsAndFindThemAfterTheSort) {
   TmuxSession session;
   std::array<std::string, 8> files = BuildWordAndIndexFiles(
       {{"huis", "Haus", "dom", "house"}, {"kat", "Katze", "macka", "cat"}, {"zon", "Sonne", "slnko", "sun"}});
@@ -25,27 +25,28 @@ TEST(EntryE2E, AddAWordWithAnUmlautAndFindItAfterTheSort) {
   session.Type("p");
   ASSERT_TRUE(session.WaitUntil(TextAt(23, 1, "Chces to slovo prepisat, ci napisat nove ? (P/N)")));
   session.Type("n");
-  // Typed as UTF-8: ä is stored as its code page 437 byte, č (which it lacks) as c.
-  for (const char* word : {"meisje", "Mädchen", "dievča", "girl"}) {
+  // Typed as UTF-8: German ä is stored as its code page 437 byte; Slovak is stored in plain
+  // letters, ú (which code page 437 has) and ý (which it lacks) alike.
+  for (const char* word : {"meisje", "Mädchen", "útulný", "girl"}) {
     session.Type(word);
     session.Press("Enter");
   }
   ASSERT_TRUE(session.WaitUntil(TextAt(12, 62, "girl")));
   session.Type("v");  // not "a": the indexes are sorted, then the search runs
-  session.Type("dievca");
+  session.Type("utulny");
   session.Press("Enter");
   ScreenShot found;
-  ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return s.TextAt(11, 42, "dievca"); }, found));
+  ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return s.TextAt(11, 42, "utulny"); }, found));
   EXPECT_TRUE(found.TextAt(11, 22, "Mädchen")) << found;
   QuitFromMainScreen(session);
 
   EXPECT_EQ(session.ReadFile("nem.ned").substr(60), WordFieldBytes("M\x84"
                                                                    "dchen"));
-  EXPECT_EQ(session.ReadFile("slo.ned").substr(60), WordFieldBytes("dievca"));
+  EXPECT_EQ(session.ReadFile("slo.ned").substr(60), WordFieldBytes("utulny"));
   for (const char* name : {"hol.ned", "nem.ned", "slo.ned", "ang.ned"})
     EXPECT_EQ(session.ReadFile(name).size(), 80u) << name;
-  // The Slovak index: dievca, dom, macka, slnko.
-  EXPECT_EQ(session.ReadFile("slo.abc").substr(0, 25), IndexRecordBytes("dievca", 4));
+  // The Slovak index: dom, macka, slnko, utulny.
+  EXPECT_EQ(session.ReadFile("slo.abc").substr(75), IndexRecordBytes("utulny", 4));
   std::string problems;
   for (const std::string& problem : testing::Problems(session.Directory())) problems += problem + "\n";
   EXPECT_EQ(problems, "");
