@@ -1,11 +1,13 @@
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "console/terminal/terminal_backend.h"
 #include "console/text_console.h"
 #include "session/session.h"
 #include "shell/shell.h"
 #include "store/files.h"
+#include "store/folder_lock.h"
 
 namespace {
 
@@ -49,12 +51,19 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "verbina: %s\n", problem.c_str());
     return 2;
   }
+  // One writer per folder: a second one is refused before the terminal is touched.
+  FolderLock lock;
+  if (const std::string refusal = lock.Take("."); !refusal.empty()) {
+    std::fprintf(stderr, "verbina: %s\n", refusal.c_str());
+    return 2;
+  }
   ProgramEnd end;
   try {
     TerminalBackend terminal;
     TextConsole console(terminal);
     ConsoleHooks hooks(console);
     DataFiles files(hooks);
+    files.HoldLock(std::move(lock));
     end = RunProgram(console, files);
     terminal.Restore();
   } catch (const ProgramEnd& failed) {  // the terminal could not be taken over

@@ -326,7 +326,7 @@ TEST(DataImport, RefusesMissingTablesAndTooManyEntries) {
   EXPECT_EQ(std::filesystem::file_size(folder.File("hol.ned")), 9'999u * 20);
 }
 
-TEST(DataImport, WritesBesideTheFolderAndLeavesNoTemporaryFiles) {
+TEST(DataImport, WritesInTheFolderAndLeavesNoTemporaryFiles) {
   TempDir sources, parent;
   testing::WriteSources(sources, SmallSources());
   const std::string folder = parent.File("new/dictionary");
@@ -335,8 +335,10 @@ TEST(DataImport, WritesBesideTheFolderAndLeavesNoTemporaryFiles) {
   for (const auto& entry : std::filesystem::directory_iterator(parent.File("new")))
     names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"dictionary"});
+  // The eleven files and the folder's lock file.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
-            11);
+            12);
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/.verbina.lock"));
 }
 
 TEST(DataImport, AFileThatCannotBeReplacedStopsItBeforeAnyChange) {

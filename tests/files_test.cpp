@@ -83,8 +83,10 @@ TEST_F(DataFilesTest, OpenCreatesMissingFilesEmpty) {
   }
   EXPECT_EQ(files.RecordCount(), 0.0);
   EXPECT_EQ(files.VerbCount, (std::array<long, 3>{0, 0, 0}));
+  // And the folder's lock file, which holds the writer's process id.
   EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator())),
-            AllNames.size());
+            AllNames.size() + 1);
+  EXPECT_EQ(ReadBytes(".verbina.lock"), std::to_string(::getpid()) + "\n");
 }
 
 TEST_F(DataFilesTest, CountsRecordsAndWholeVerbRecords) {
@@ -151,11 +153,14 @@ TEST_F(DataFilesDeathTest, TooManyOpenFiles) {
         // A first open while descriptors are plenty (sanitizer checks need some of their own).
         files.OpenDataFiles();
         files.CloseDataFiles();
-        int lowest = ::dup(STDERR_FILENO);
-        ::close(lowest);
+        // Room for the folder's lock and one data file.
+        const int first = ::dup(STDERR_FILENO);
+        const int second = ::dup(STDERR_FILENO);
+        ::close(first);
+        ::close(second);
         rlimit limit{};
         ::getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = static_cast<rlim_t>(lowest + 3);
+        limit.rlim_cur = static_cast<rlim_t>(second + 1);
         ::setrlimit(RLIMIT_NOFILE, &limit);
         int code = CodeOf([&] { files.OpenDataFiles(); });
         int opened = 0;
@@ -482,9 +487,9 @@ TEST_F(DataFilesTest, ClosingReleasesEveryDescriptor) {
   {
     DataFiles files(hooks_, dir_);
     files.OpenDataFiles();
-    EXPECT_EQ(openCount(), before + DataFileCount);
-    files.OpenDataFiles();  // opening again does not leak the first descriptors
-    EXPECT_EQ(openCount(), before + DataFileCount);
+    EXPECT_EQ(openCount(), before + DataFileCount + 1);  // and the folder's lock
+    files.OpenDataFiles();                               // opening again does not leak the first descriptors
+    EXPECT_EQ(openCount(), before + DataFileCount + 1);
     files.CloseDataFiles();
     EXPECT_EQ(openCount(), before);
     files.OpenDataFiles();

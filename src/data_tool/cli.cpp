@@ -30,7 +30,9 @@ constexpr std::string_view Overview =
     "\n"
     "DIR is the dictionary folder, by default ${XDG_DATA_HOME:-$HOME/.local/share}/verbina,\n"
     "the folder of the run command.\n"
-    "Exit status: 0 ok, 1 problems found or nothing found, 2 a usage error.\n"
+    "import, repair and init are refused while another program writes to DIR (the dictionary\n"
+    "or another of them); they first finish or undo a change that a stopped run left unfinished.\n"
+    "Exit status: 0 ok, 1 problems found or nothing found, 2 a usage error or DIR in use.\n"
     "'verbina-data COMMAND --help' tells more about a command.\n";
 
 constexpr std::string_view FolderOption =
@@ -74,7 +76,8 @@ constexpr Command Commands[] = {
      "stopped part way or a hand edit. A cut-off record at the end of a word or verb file is\n"
      "dropped, and a word file shorter than the others is filled with \"\xE2\x94\x80\". Each file it "
      "changes\n"
-     "is kept as NAME.bak beside it.\n",
+     "is kept as NAME.bak beside it, or as NAME.2.bak, NAME.3.bak ... when an older backup is there:\n"
+     "no backup is overwritten.\n",
      "", false, false, false, 0},
     {"lookup", "[-d DIR] [--json] [--lang h|n|s|a] WORD",
      "Prints the entries whose word in any language, or in the one given, is WORD or begins with\n"
@@ -231,6 +234,9 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       return ExitOk;
     }
     return Run(*command, parsed, out, err);
+  } catch (const FolderInUse& error) {
+    err << "verbina-data " << first << ": " << error.what() << '\n';
+    return ExitUsage;
   } catch (const ToolError& error) {
     err << "verbina-data " << first << ": " << error.what() << '\n';
   } catch (const std::bad_alloc&) {
