@@ -159,14 +159,19 @@ void DataFiles::JournalBeforeWrite() {
   if (change_ != nullptr) change_->written_ = true;
   if (change_ != nullptr && change_->journaled_ && !change_->journalStarted_) {
     change_->journalStarted_ = true;
-    if (const int error = WriteJournal(directory_, change_->steps_))
-      FailSystem(std::string(JournalFileName), error);
+    std::vector<JournalStep> steps = change_->steps_;
+    if (sortOwed_) steps.push_back(JournalStep::RebuildIndexes());  // still owed after the undo
+    if (const int error = WriteJournal(directory_, steps)) FailSystem(std::string(JournalFileName), error);
   }
-  if (sorting_ && !sortJournaled_) {
-    sortJournaled_ = true;
+  if (sorting_ && !sortOwed_) {
+    sortOwed_ = true;
     if (const int error = WriteJournal(directory_, {JournalStep::RebuildIndexes()}))
       FailSystem(std::string(JournalFileName), error);
   }
+}
+
+int DataFiles::SettleJournal() {
+  return sortOwed_ ? WriteJournal(directory_, {JournalStep::RebuildIndexes()}) : RemoveJournal(directory_);
 }
 
 int DataFiles::SyncFiles(const std::vector<int>& files, std::string& what) {
@@ -187,6 +192,7 @@ void DataFiles::RecoverPending() {
   std::string what;
   if (const int error = RecoverFolder(directory_, fileSystem_, done, what)) FailSystem(what, error);
   journalPending_ = false;
+  sortOwed_ = false;
 }
 
 void DataFiles::WriteRecord(int file, double n) {
@@ -202,23 +208,19 @@ void DataFiles::WriteRecord(int file, double n) {
 void DataFiles::CloseFiles() noexcept {
   // An unfinished change (the program ends in the middle of an entry) is taken back.
   if (change_ != nullptr) change_->RollBack();
-  if (sorting_) {
-    sorting_ = false;
-    if (sortJournaled_) journalPending_ = true;
-    sortJournaled_ = false;
-  }
-  if (journalPending_ && lock_.Held()) {
-    // What an unfinished sort or a failed undo left: finished now if it can be, else at the next start.
+  sorting_ = false;
+  if ((journalPending_ || sortOwed_) && lock_.Held()) {
+    // A sort that is owed or a failed undo: finished now if it can be, else at the next start.
     Recovery done;
     std::string what;
-    if (RecoverFolder(directory_, fileSystem_, done, what) == 0) journalPending_ = false;
+    if (RecoverFolder(directory_, fileSystem_, done, what) == 0) journalPending_ = sortOwed_ = false;
   }
   for (auto& file : files_) file.reset();  // each flushes and closes its descriptor
 }
 
 void DataFiles::CloseDataFiles() {
   CloseFiles();
-  journalPending_ = false;
+  journalPending_ = sortOwed_ = false;
   lock_.Release();
 }
 
@@ -256,8 +258,9 @@ void DataFiles::Change::Commit(double recordCount) {
     for (const JournalStep& step : steps_) kept.push_back(step.file);
     std::string what;
     if (const int error = files_.SyncFiles(kept, what)) files_.FailSystem(what, error);
-    if (const int error = RemoveJournal(files_.directory_))
-      files_.FailSystem(std::string(JournalFileName), error);
+    // A change of an index leaves it to be sorted: the journal says so until a sort is done.
+    for (int file : kept) files_.sortOwed_ = files_.sortOwed_ || (file >= HolAbc && file <= AngAbc);
+    if (const int error = files_.SettleJournal()) files_.FailSystem(std::string(JournalFileName), error);
   }
   open_ = false;
   files_.change_ = nullptr;
@@ -288,7 +291,7 @@ bool DataFiles::Change::RollBack() noexcept {
       whole = files_.SyncFiles(kept, what) == 0;
     }
   }
-  if (journalStarted_ && !(whole && RemoveJournal(files_.directory_) == 0)) {
+  if (journalStarted_ && !(whole && files_.SettleJournal() == 0)) {
     whole = false;
     files_.journalPending_ = true;  // the next change, the close or the next start recovers it
   }
@@ -301,28 +304,22 @@ DataFiles::IndexSort::IndexSort(DataFiles& files) : files_(files) {
     throw std::logic_error("a sort runs inside no other change");
   files_.RecoverPending();
   files_.sorting_ = true;
-  files_.sortJournaled_ = false;
 }
 
-DataFiles::IndexSort::~IndexSort() {
-  if (!files_.sorting_) return;
-  files_.sorting_ = false;
-  if (files_.sortJournaled_) files_.journalPending_ = true;
-  files_.sortJournaled_ = false;
-}
+DataFiles::IndexSort::~IndexSort() { files_.sorting_ = false; }  // unfinished: the sort stays owed
 
 void DataFiles::IndexSort::Done() {
   if (!files_.sorting_) return;
   files_.sorting_ = false;
-  if (!files_.sortJournaled_) return;
-  files_.sortJournaled_ = false;
-  files_.journalPending_ = true;  // until the journal is gone
+  if (!files_.sortOwed_) return;
   std::string what;
   if (const int error = files_.SyncFiles({HolAbc, NemAbc, SloAbc, AngAbc}, what))
     files_.FailSystem(what, error);
-  if (const int error = RemoveJournal(files_.directory_))
+  files_.sortOwed_ = false;
+  if (const int error = RemoveJournal(files_.directory_)) {
+    files_.sortOwed_ = true;
     files_.FailSystem(std::string(JournalFileName), error);
-  files_.journalPending_ = false;
+  }
 }
 
 double DataFiles::StoredRecords(int file) {

@@ -86,10 +86,11 @@ class DataFiles {
     bool written_ = false;
   };
 
-  // The sort of the indexes, journaled once: before its first write the journal says that a sort
-  // runs, so that the next start rebuilds the indexes from the word files should it be stopped.
-  // Done flushes the indexes and removes the journal; a sort left unfinished (a failure, the end
-  // of the program) keeps it, and closing the files rebuilds the indexes where it can.
+  // The sort of the indexes, journaled once. A committed change of an index leaves the journal
+  // saying that the indexes are to be sorted (or, when a sort's first write comes first, the sort
+  // says so then), so that the next start rebuilds the indexes from the word files should the
+  // run stop before the sort is done. Done flushes the indexes and removes the journal; a sort
+  // left unfinished keeps it, and closing the files rebuilds the indexes where it can.
   class IndexSort {
    public:
     explicit IndexSort(DataFiles& files);
@@ -140,8 +141,10 @@ class DataFiles {
   [[noreturn]] void FailSystem(const std::string& what, int error);
   // Before a write: the journal of the open change or sort, when it is not written yet.
   void JournalBeforeWrite();
-  // A journal left by a failed undo or an unfinished sort is recovered before the next change.
+  // A journal left by a failed undo is recovered before the next change.
   void RecoverPending();
+  // The journal once a change stands or is undone: a sort still owed, or none.
+  int SettleJournal();
   void CloseFiles() noexcept;
   // Flushes the files; the first error, with the file's name in what.
   int SyncFiles(const std::vector<int>& files, std::string& what);
@@ -150,8 +153,10 @@ class DataFiles {
   double recordCount_ = 0;
   Change* change_ = nullptr;  // the open change
   bool sorting_ = false;      // an IndexSort is open
-  bool sortJournaled_ = false;
-  bool journalPending_ = false;
+  // The journal says that the indexes are to be sorted: a committed change of an index, or a sort
+  // that has begun, until a sort is done.
+  bool sortOwed_ = false;
+  bool journalPending_ = false;  // a failed undo left the journal
   FolderLock lock_;
   Recovery recovered_;
   std::string directory_;
