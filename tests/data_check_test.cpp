@@ -246,12 +246,6 @@ TEST(DataRepair, RefusesMoreEntriesThanAnIndexNumbers) {
   EXPECT_EQ(ReadDataFiles(dir.path()), files);
 }
 
-}  // namespace
-}  // namespace verbina
-
-namespace verbina {
-namespace {
-
 namespace fs = std::filesystem;
 
 // Nothing that repair, export or init create is written through a symbolic link, not even one

@@ -359,12 +359,6 @@ TEST(DataImport, AFileThatCannotBeReplacedStopsItBeforeAnyChange) {
   EXPECT_EQ(ReadDataFiles(folder.path()), before);
 }
 
-}  // namespace
-}  // namespace verbina
-
-namespace verbina {
-namespace {
-
 namespace fs = std::filesystem;
 
 // import, repair and init are refused while another writer holds the folder, and change nothing;

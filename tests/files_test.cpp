@@ -573,6 +573,7 @@ TEST_F(DataFilesTest, ChangeIsTakenBackUnlessCommitted) {
   }
 }
 
+// It is in the journal from its first write until it stands.
 TEST_F(DataFilesTest, CommittedChangeStandsAndRaisesTheRecordCount) {
   WriteBytes("hol.ned", std::string(40, 'a'));
   DataFiles files(hooks_, dir_);
@@ -580,10 +581,17 @@ TEST_F(DataFilesTest, CommittedChangeStandsAndRaisesTheRecordCount) {
   {
     DataFiles::Change change(files);
     change.KeepLength(HolNed);
+    EXPECT_FALSE(fs::exists(PathOf(".verbina.journal")));
     files.SetField(HolNed, 1, "new");
     files.WriteRecord(HolNed, 3);
+    const JournalRead journal = ReadJournal(dir_);
+    ASSERT_EQ(journal.state, JournalRead::State::Whole);
+    ASSERT_EQ(journal.steps.size(), 1u);
+    EXPECT_EQ(journal.steps[0].offset, 40);
+    EXPECT_THROW(change.KeepLength(NemNed), std::logic_error);  // kept before the first write
     change.Commit(3);
   }
+  EXPECT_FALSE(fs::exists(PathOf(".verbina.journal")));
   EXPECT_EQ(ReadBytes("hol.ned").size(), 60u);
   EXPECT_EQ(files.RecordCount(), 3.0);
   {
@@ -617,12 +625,6 @@ TEST_F(DataFilesTest, ChangeRefusesNestingAndRecordsOfTheWrongLength) {
   DataFiles::Change again(files);  // the first one is over
   again.Commit();
 }
-
-}  // namespace
-}  // namespace verbina
-
-namespace verbina {
-namespace {
 
 // One writer per folder: a second DataFiles on the folder is refused before it opens anything,
 // naming the holder; a reader's probe sees the holder and creates nothing.
@@ -712,28 +714,6 @@ TEST_F(DataFilesTest, AFailedUndoIsReportedAndRecoveredAtTheNextStart) {
   EXPECT_EQ(ReadBytes("hol.ned"), words);
   EXPECT_EQ(ReadJournal(dir_).state, JournalRead::State::None);
   EXPECT_EQ(files.RecordCount(), 3.0);
-}
-
-// The journal is written before a change's first write and gone once the change stands; a
-// change that writes nothing writes no journal.
-TEST_F(DataFilesTest, AChangeIsJournaledFromItsFirstWriteUntilItStands) {
-  WriteBytes("hol.ned", std::string(40, 'a'));
-  DataFiles files(hooks_, dir_);
-  files.OpenDataFiles();
-  {
-    DataFiles::Change change(files);
-    change.KeepLength(HolNed);
-    EXPECT_FALSE(fs::exists(PathOf(".verbina.journal")));
-    files.WriteRecord(HolNed, 3);
-    const JournalRead journal = ReadJournal(dir_);
-    ASSERT_EQ(journal.state, JournalRead::State::Whole);
-    ASSERT_EQ(journal.steps.size(), 1u);
-    EXPECT_EQ(journal.steps[0].offset, 40);
-    EXPECT_THROW(change.KeepLength(NemNed), std::logic_error);  // kept before the first write
-    change.Commit(3);
-  }
-  EXPECT_FALSE(fs::exists(PathOf(".verbina.journal")));
-  EXPECT_EQ(ReadBytes("hol.ned").size(), 60u);
 }
 
 }  // namespace

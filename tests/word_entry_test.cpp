@@ -252,13 +252,14 @@ struct EntryBench : testing::SessionRig<> {
 // bytes: the dictionary stays whole.
 class WordEntryFaultTest : public WordEntryTest, public ::testing::WithParamInterface<testing::WriteFault> {};
 
+std::string FaultName(const ::testing::TestParamInfo<testing::WriteFault>& info) {
+  return info.param == testing::WriteFault::PartStored ? "PartStored" : "NothingStored";
+}
+
 INSTANTIATE_TEST_SUITE_P(Faults, WordEntryFaultTest,
                          ::testing::Values(testing::WriteFault::NothingStored,
                                            testing::WriteFault::PartStored),
-                         [](const ::testing::TestParamInfo<testing::WriteFault>& info) {
-                           return info.param == testing::WriteFault::PartStored ? "PartStored"
-                                                                                : "NothingStored";
-                         });
+                         FaultName);
 
 TEST_P(WordEntryFaultTest, AFailedWriteAtAnyPointLeavesTheDictionaryWhole) {
   const std::vector<Entry> two = {{"kat", "Katze", "macka", "cat"}, {"zon", "Sonne", "slnko", "sun"}};
@@ -325,12 +326,6 @@ TEST_P(WordEntryFaultTest, AFailedWriteAtAnyPointLeavesTheDictionaryWhole) {
   }
 }
 
-}  // namespace
-}  // namespace verbina
-
-namespace verbina {
-namespace {
-
 // A kill at every write and flush of a new entry, an overwrite and their sort (a forked child is
 // killed there, so nothing of its own undo runs), then a fresh start: the dictionary is whole and
 // sorted, a new entry is there whole or not at all, each overwritten language old or new.
@@ -339,10 +334,7 @@ class WordEntryKillTest : public WordEntryTest, public ::testing::WithParamInter
 INSTANTIATE_TEST_SUITE_P(Kills, WordEntryKillTest,
                          ::testing::Values(testing::WriteFault::NothingStored,
                                            testing::WriteFault::PartStored),
-                         [](const ::testing::TestParamInfo<testing::WriteFault>& info) {
-                           return info.param == testing::WriteFault::PartStored ? "PartStored"
-                                                                                : "NothingStored";
-                         });
+                         FaultName);
 
 TEST_P(WordEntryKillTest, TheNextStartRecoversAKillAtAnyPoint) {
   const std::vector<Entry> two = {{"kat", "Katze", "macka", "cat"}, {"zon", "Sonne", "slnko", "sun"}};
@@ -405,6 +397,18 @@ TEST_P(WordEntryKillTest, TheNextStartRecoversAKillAtAnyPoint) {
       }
     }
   }
+}
+
+TEST_F(WordEntryTest, EndingTheProgramInTheMiddleOfANewEntryLeavesEveryFileAtItsOldLength) {
+  // F10 while the German word is typed is served once the line ends, before its word is written.
+  Run([](ScriptedBackend& b) { b.Type("pnaap\rApf").Press(KeyName::F10).Type("\ra"); });
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->status, 0);
+  for (int file = HolNed; file <= AngAbc; ++file)
+    EXPECT_EQ(dir.Read(std::string(DataFiles::FileName(file))).size(), 3u * DataFiles::RecordLength(file))
+        << DataFiles::FileName(file);
+  EXPECT_FALSE(std::filesystem::exists(dir.File(".verbina.journal")));
+  EXPECT_EQ(Problems(), "");
 }
 
 }  // namespace

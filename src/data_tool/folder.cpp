@@ -41,14 +41,6 @@ class Descriptor {
   int fd_;
 };
 
-int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
 }  // namespace
 
 void RequireFolder(const std::string& folder) {
@@ -95,16 +87,7 @@ FolderImage ReadFolder(const std::string& folder) {
 namespace {
 
 void WriteAllTo(int fd, const std::string& path, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw ToolError(SystemError(path, errno));
-    }
-    if (n == 0) throw ToolError(SystemError(path, ENOSPC));
-    done += static_cast<std::size_t>(n);
-  }
+  if (const int error = verbina::WriteAllTo(fd, bytes)) throw ToolError(SystemError(path, error));
 }
 
 }  // namespace

@@ -156,7 +156,6 @@ void DataFiles::ReadRecord(int file, double n) {
 }
 
 void DataFiles::JournalBeforeWrite() {
-  if (change_ != nullptr) change_->written_ = true;
   if (change_ != nullptr && change_->journaled_ && !change_->journalStarted_) {
     change_->journalStarted_ = true;
     std::vector<JournalStep> steps = change_->steps_;
@@ -168,6 +167,7 @@ void DataFiles::JournalBeforeWrite() {
     if (const int error = WriteJournal(directory_, {JournalStep::RebuildIndexes()}))
       FailSystem(std::string(JournalFileName), error);
   }
+  if (change_ != nullptr) change_->written_ = true;  // from here on the undo has work to do
 }
 
 int DataFiles::SettleJournal() {

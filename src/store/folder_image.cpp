@@ -19,13 +19,32 @@ bool FolderImage::Missing(int file) const { return Error(file) == ENOENT; }
 
 bool FolderImage::NotRegular(int file) const { return Error(file) == EINVAL || Error(file) == EISDIR; }
 
-int ReadWholeFile(const std::string& path, std::string& bytes) {
-  bytes.clear();
+int OpenRetrying(const std::string& path, int flags, mode_t mode) {
   int fd;
   do {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
   } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int WriteAllTo(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int ReadWholeFile(const std::string& path, std::string& bytes) {
+  bytes.clear();
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
+  const int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK);
   if (fd < 0) {
     const int error = errno;
     // Something that is no regular file is named so even when it cannot be opened (a socket).

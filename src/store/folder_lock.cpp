@@ -15,12 +15,9 @@ namespace verbina {
 
 namespace {
 
-int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
+// The lock file is never opened through a symbolic link, and never waits (a FIFO planted there).
+int OpenLockFile(const std::string& path, int flags) {
+  return OpenRetrying(path, flags | O_NOFOLLOW | O_NONBLOCK, 0644);
 }
 
 int FlockRetrying(int fd, int operation) {
@@ -71,7 +68,7 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
 std::string FolderLock::Take(const std::string& folder) {
   Release();
   const std::string path = PathIn(folder, LockFileName);
-  const int fd = OpenRetrying(path, O_RDWR | O_CREAT, 0644);
+  const int fd = OpenLockFile(path, O_RDWR | O_CREAT);
   if (fd < 0) {
     const int error = errno;
     return "cannot lock " + FolderShown(folder) + ": " + std::string(LockFileName) + ": " +
@@ -104,7 +101,7 @@ void FolderLock::Release() noexcept {
 }
 
 long FolderWriter(const std::string& folder) {
-  const int fd = OpenRetrying(PathIn(folder, LockFileName), O_RDONLY);
+  const int fd = OpenLockFile(PathIn(folder, LockFileName), O_RDONLY);
   if (fd < 0) return 0;  // no lock file: no writer ever ran here, or it cannot be read
   long pid = 0;
   if (FlockRetrying(fd, LOCK_SH | LOCK_NB) == EWOULDBLOCK) pid = HolderPid(fd);

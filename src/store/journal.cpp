@@ -101,28 +101,6 @@ bool ParseStep(std::string_view line, JournalStep& step) {
   return false;
 }
 
-int OpenRetrying(const std::string& path, int flags, mode_t mode = 0) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-int WriteAll(int fd, std::string_view bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    if (n == 0) return ENOSPC;
-    done += static_cast<std::size_t>(n);
-  }
-  return 0;
-}
-
 std::string Name(int file) { return std::string(LayoutOf(file).name); }
 
 // The data files that recovery opens, each once.
@@ -269,7 +247,7 @@ int WriteJournal(const std::string& folder, const std::vector<JournalStep>& step
   const std::string path = PathIn(folder, JournalFileName);
   const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
   if (fd < 0) return errno;
-  int error = WriteAll(fd, JournalText(steps));
+  int error = WriteAllTo(fd, JournalText(steps));
   if (error == 0 && ::fsync(fd) != 0) error = errno;
   if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
   if (error == 0) error = SyncFolder(folder);

@@ -52,8 +52,20 @@ long SizeOf(const TmuxSession& session, const std::string& name) {
   return ::stat(session.Path(name).c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
 }
 
-// Starts word entry and types the first word whole and the start of the second.
+// Every word file and every index file holds this many records.
+void ExpectRecords(const TmuxSession& session, long records) {
+  for (int file = HolNed; file <= AngAbc; ++file) {
+    const std::string name(DataFiles::FileName(file));
+    EXPECT_EQ(SizeOf(session, name), records * DataFiles::RecordLength(file)) << name;
+  }
+}
+
+// Starts the program on three entries, starts word entry and types the first word whole and the
+// start of the second.
 void TypeOneWordAndAHalf(TmuxSession& session) {
+  WriteEntries(session);
+  session.Start({VERBINA_BINARY});
+  PassTheTitle(session);
   session.Type("p");
   ASSERT_TRUE(session.WaitForTextAt(23, 1, "Chces to slovo prepisat"));
   session.Type("n");
@@ -102,19 +114,13 @@ TEST(WriterE2E, AnOrderlySignalBetweenTwoWordsUndoesTheEntry) {
   for (int sig : {SIGUSR1, SIGQUIT}) {
     SCOPED_TRACE(strsignal(sig));
     TmuxSession session;
-    WriteEntries(session);
-    session.Start({VERBINA_BINARY});
-    PassTheTitle(session);
     TypeOneWordAndAHalf(session);
     ASSERT_EQ(::kill(session.ProgramPid(), sig), 0);
     const std::optional<int> status = session.WaitForExit();
     ASSERT_TRUE(status) << session.Screen();
     EXPECT_EQ(*status, 128 + sig);
     EXPECT_EQ(session.TerminalRestoreProblems(), "");
-    for (const char* name : {"hol.ned", "nem.ned", "slo.ned", "ang.ned"})
-      EXPECT_EQ(SizeOf(session, name), 60) << name;
-    for (const char* name : {"hol.abc", "nem.abc", "slo.abc", "ang.abc"})
-      EXPECT_EQ(SizeOf(session, name), 75) << name;
+    ExpectRecords(session, 3);
     EXPECT_EQ(SizeOf(session, ".verbina.journal"), -1);
     EXPECT_EQ(Problems(session), "");
   }
@@ -123,9 +129,6 @@ TEST(WriterE2E, AnOrderlySignalBetweenTwoWordsUndoesTheEntry) {
 // SIGKILL after the first word: the next start takes the half entry out and says so on row 23.
 TEST(WriterE2E, AKillInTheMiddleOfAnEntryIsRecoveredAtTheNextStart) {
   TmuxSession killed;
-  WriteEntries(killed);
-  killed.Start({VERBINA_BINARY});
-  PassTheTitle(killed);
   TypeOneWordAndAHalf(killed);
   ASSERT_EQ(::kill(killed.ProgramPid(), SIGKILL), 0);
   const std::optional<int> status = killed.WaitForExit();
@@ -138,8 +141,7 @@ TEST(WriterE2E, AKillInTheMiddleOfAnEntryIsRecoveredAtTheNextStart) {
   next.Start({VERBINA_BINARY});
   PassTheTitle(next);
   ASSERT_TRUE(next.WaitForTextAt(23, 1, "Obnova po preruseni: nedokoncene nove slovo zrusene."));
-  for (const char* name : {"hol.ned", "nem.ned", "slo.ned", "ang.ned"})
-    EXPECT_EQ(SizeOf(next, name), 60) << name;
+  ExpectRecords(next, 3);
   EXPECT_EQ(SizeOf(next, ".verbina.journal"), -1);
   QuitFromMainScreen(next);
   EXPECT_EQ(Problems(next), "");
@@ -157,8 +159,7 @@ TEST(WriterE2E, AWriteOverTheFileSizeLimitIsReportedAndUndone) {
   ScreenShot failed;
   ASSERT_TRUE(session.WaitForText("Chyba c. 51", failed));
   EXPECT_TRUE(failed.Contains("hol.ned, record 26: File too large")) << failed;
-  for (const char* name : {"hol.ned", "nem.ned", "slo.ned", "ang.ned"})
-    EXPECT_EQ(SizeOf(session, name), 500) << name;
+  ExpectRecords(session, 25);
   EXPECT_EQ(SizeOf(session, ".verbina.journal"), -1);
   session.Type(" ");
   ASSERT_TRUE(session.WaitForTextAt(25, 3, "Vyhl"));
