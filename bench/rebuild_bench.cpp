@@ -53,6 +53,7 @@ class RecordingFileSystem : public FileSystem {
     }
     int Length(std::int64_t& length) override { return real_->Length(length); }
     int Truncate(std::int64_t length) override { return real_->Truncate(length); }
+    int Sync() override { return real_->Sync(); }
 
    private:
     RecordingFileSystem& owner_;

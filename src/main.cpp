@@ -2,6 +2,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/terminal/terminal_backend.h"
 #include "console/text_console.h"
@@ -9,6 +10,7 @@
 #include "session/session.h"
 #include "shell/shell.h"
 #include "store/files.h"
+#include "store/folder_lock.h"
 
 namespace {
 
@@ -81,12 +83,19 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!settled.note.empty()) std::fprintf(stderr, "verbina: %s\n", settled.note.c_str());
+  // One writer per folder: a second one is refused before the terminal is touched.
+  FolderLock lock;
+  if (const std::string refusal = lock.Take(settled.path); !refusal.empty()) {
+    std::fprintf(stderr, "verbina: %s\n", refusal.c_str());
+    return 2;
+  }
   ProgramEnd end;
   try {
     TerminalBackend terminal;
     TextConsole console(terminal);
     ConsoleHooks hooks(console);
     DataFiles files(hooks, settled.path);
+    files.HoldLock(std::move(lock));
     end = RunProgram(console, files);
     terminal.Restore();
   } catch (const ProgramEnd& failed) {  // the terminal could not be taken over

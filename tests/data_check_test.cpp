@@ -13,6 +13,7 @@
 
 #include "data_tool/commands.h"
 #include "store/dictionary_build.h"
+#include "store/journal.h"
 #include "support/dictionary.h"
 #include "support/problems.h"
 #include "support/source_tables.h"
@@ -320,6 +321,85 @@ TEST(DataRepair, RefusesMoreEntriesThanAnIndexNumbers) {
   std::ostringstream out, err;
   EXPECT_THROW(data::Repair(dir.path(), out, err), data::ToolError);
   EXPECT_EQ(ReadDataFiles(dir.path()), files);
+}
+
+namespace fs = std::filesystem;
+
+// Nothing that repair, export or init create is written through a symbolic link, not even one
+// planted at the names that once were fixed; an existing backup is never overwritten: the newest
+// gets a new name, and the output says which.
+TEST(DataRepair, NoSymbolicLinkIsFollowedAndNoBackupOverwritten) {
+  TempDir dir, out, elsewhere;
+  elsewhere.Write("victim", "mine");
+  const std::string victim = elsewhere.File("victim");
+  for (const char* name : {".hol.abc.bak.new", ".hol.abc.new", "hol.abc.bak", ".hol.grm.init"})
+    fs::create_symlink(victim, dir.File(name));
+  fs::create_symlink(victim, out.File(".entries.tsv.new"));
+
+  Files files = Healthy();
+  SetRecord(Of(files, HolAbc), HolAbc, 1, IndexRecordBytes("broken", 1));
+  WriteFiles(dir, files);
+  std::ostringstream text, err;
+  ASSERT_EQ(data::Repair(dir.path(), text, err), data::ExitOk) << err.str();
+  EXPECT_EQ(text.str(),
+            "hol.abc: rebuilt from hol.ned (1 of 7 records changed)\n"
+            "the old files are kept in " +
+                dir.path() +
+                ": hol.abc.2.bak\n"
+                "older backups are kept as they are: hol.abc.bak\n");
+  EXPECT_EQ(dir.Read("hol.abc.2.bak"), Of(files, HolAbc));
+  // Once more: the next backup takes the next free name.
+  Files again = Healthy();
+  SetRecord(Of(again, HolAbc), HolAbc, 2, IndexRecordBytes("broken", 2));
+  WriteFiles(dir, again);
+  ASSERT_EQ(data::Repair(dir.path(), text, err), data::ExitOk) << err.str();
+  EXPECT_EQ(dir.Read("hol.abc.3.bak"), Of(again, HolAbc));
+  EXPECT_EQ(dir.Read("hol.abc.2.bak"), Of(files, HolAbc));
+
+  EXPECT_EQ(data::Export(dir.path(), out.path(), text, err), data::ExitOk);
+  fs::remove(dir.File("hol.grm"));
+  TempDir shipped;
+  for (int file = 1; file <= DataFileCount; ++file) shipped.Write(std::string(LayoutOf(file).name), "s");
+  EXPECT_EQ(data::Init(dir.path(), shipped.path(), text, err), data::ExitOk);
+  EXPECT_EQ(dir.Read("hol.grm"), "s");
+
+  EXPECT_EQ(elsewhere.Read("victim"), "mine");
+  for (const char* name : {".hol.abc.bak.new", ".hol.abc.new", "hol.abc.bak", ".hol.grm.init"})
+    EXPECT_TRUE(fs::is_symlink(dir.File(name))) << name;
+  EXPECT_TRUE(fs::is_symlink(out.File(".entries.tsv.new")));
+}
+
+// check names a stopped writer's unfinished change and changes nothing; the next writer recovers it.
+TEST(DataCheck, NamesAnUnfinishedChangeAndTheNextWriterRecoversIt) {
+  TempDir dir;
+  const Files healthy = Healthy();
+  Files grown = healthy;
+  for (int file = HolNed; file <= AngAbc; ++file)
+    Of(grown, file) += std::string(static_cast<std::size_t>(LayoutOf(file).recordLength), 'x');
+  WriteFiles(dir, grown);
+  std::vector<JournalStep> steps;
+  for (int file = HolNed; file <= AngAbc; ++file)
+    steps.push_back(JournalStep::Length(
+        file, static_cast<std::int64_t>(healthy[static_cast<std::size_t>(file - 1)].size())));
+  ASSERT_EQ(WriteJournal(dir.path(), steps), 0);
+  const std::string journal = dir.Read(".verbina.journal");
+
+  std::ostringstream out, err;
+  EXPECT_EQ(data::Check(dir.path(), false, out, err), data::ExitProblems);
+  EXPECT_EQ(
+      out.str().substr(0, out.str().find('\n')),
+      ".verbina.journal: an unfinished change of a stopped run; the next start of verbina, import, repair "
+      "or init recovers it: an unfinished new entry taken out");
+  EXPECT_EQ(dir.Read(".verbina.journal"), journal);
+  EXPECT_EQ(ReadDataFiles(dir.path()), grown);
+  EXPECT_FALSE(fs::exists(dir.File(".verbina.lock")));  // check creates nothing
+
+  std::ostringstream repaired, repairErr;
+  EXPECT_EQ(data::Repair(dir.path(), repaired, repairErr), data::ExitOk);
+  EXPECT_EQ(repairErr.str(),
+            "verbina-data repair: recovered in " + dir.path() + ": an unfinished new entry taken out\n");
+  EXPECT_EQ(repaired.str(), "nothing to repair in " + dir.path() + "\n");
+  EXPECT_EQ(ReadDataFiles(dir.path()), healthy);
 }
 
 }  // namespace

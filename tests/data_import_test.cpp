@@ -1,6 +1,7 @@
 // Import and export of the source tables: the round trip, the stored forms, the refusals with their
 // positions, what --fix mends, and that a failed import leaves the folder alone.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <filesystem>
@@ -11,11 +12,14 @@
 #include "console/scripted_backend.h"
 #include "console/text_console.h"
 #include "cp437/cp437.h"
+#include "data_tool/cli.h"
 #include "data_tool/commands.h"
 #include "data_tool/sources.h"
 #include "entry/entry.h"
 #include "session/session.h"
 #include "store/dictionary_build.h"
+#include "store/folder_lock.h"
+#include "store/journal.h"
 #include "support/dictionary.h"
 #include "support/problems.h"
 #include "support/session_rig.h"
@@ -391,7 +395,7 @@ TEST(DataImport, RefusesMissingTablesAndTooManyEntries) {
   EXPECT_EQ(std::filesystem::file_size(folder.File("hol.ned")), 9'999u * 20);
 }
 
-TEST(DataImport, WritesBesideTheFolderAndLeavesNoTemporaryFiles) {
+TEST(DataImport, WritesInTheFolderAndLeavesNoTemporaryFiles) {
   TempDir sources, parent;
   testing::WriteSources(sources, SmallSources());
   const std::string folder = parent.File("new/dictionary");
@@ -400,8 +404,10 @@ TEST(DataImport, WritesBesideTheFolderAndLeavesNoTemporaryFiles) {
   for (const auto& entry : std::filesystem::directory_iterator(parent.File("new")))
     names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"dictionary"});
+  // The eleven files and the folder's lock file.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
-            11);
+            12);
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/.verbina.lock"));
 }
 
 TEST(DataImport, AFileThatCannotBeReplacedStopsItBeforeAnyChange) {
@@ -416,6 +422,103 @@ TEST(DataImport, AFileThatCannotBeReplacedStopsItBeforeAnyChange) {
   testing::WriteSources(sources, lines);
   EXPECT_THROW(ImportInto(folder.path(), sources.path()), data::ToolError);
   EXPECT_EQ(ReadDataFiles(folder.path()), before);
+}
+
+namespace fs = std::filesystem;
+
+// import, repair and init are refused while another writer holds the folder, and change nothing;
+// the reading commands read on and say that a writer holds it.
+TEST(DataWriters, RefusedWhileAWriterHoldsTheFolderAndReadersSaySo) {
+  TempDir sources, folder, shipped, out;
+  testing::WriteSources(sources, SmallSources());
+  ASSERT_EQ(ImportInto(folder.path(), sources.path()).status, ExitOk);
+  for (int file = 1; file <= DataFileCount; ++file) shipped.Write(std::string(LayoutOf(file).name), "x");
+  const auto before = ReadDataFiles(folder.path());
+  FolderLock writer;
+  ASSERT_EQ(writer.Take(folder.path()), "");
+  const std::string inUse = FolderInUseText(folder.path(), ::getpid());
+  std::ostringstream text, err;
+  try {
+    data::Import(folder.path(), sources.path(), false, false, text, err);
+    ADD_FAILURE() << "imported";
+  } catch (const data::FolderInUse& refused) {
+    EXPECT_EQ(std::string(refused.what()), inUse + "; nothing changed");
+  }
+  EXPECT_THROW(data::Repair(folder.path(), text, err), data::FolderInUse);
+  EXPECT_THROW(data::Init(folder.path(), shipped.path(), text, err), data::FolderInUse);
+  EXPECT_EQ(ReadDataFiles(folder.path()), before);
+  std::ostringstream toolOut, toolErr;
+  EXPECT_EQ(data::RunTool({"repair", "-d", folder.path()}, toolOut, toolErr), data::ExitUsage);
+  EXPECT_EQ(toolErr.str(), "verbina-data repair: " + inUse + "; nothing changed\n");
+
+  const std::string note = ": note: " + inUse + "; what is read may be changing\n";
+  std::ostringstream checkErr, lookupErr, exportErr;
+  EXPECT_EQ(data::Check(folder.path(), false, text, checkErr), ExitOk);
+  EXPECT_EQ(checkErr.str(), "verbina-data check" + note);
+  data::Lookup(folder.path(), "huis", 0, false, text, lookupErr);
+  EXPECT_EQ(lookupErr.str(), "verbina-data lookup" + note);
+  EXPECT_EQ(data::Export(folder.path(), out.path(), text, exportErr), ExitOk);
+  EXPECT_EQ(exportErr.str(), "verbina-data export" + note);
+}
+
+// An import or repair stopped between its renames is finished by the next writer (all new); one
+// stopped before its journal leaves temporary files that the next writer removes (all old).
+TEST(DataWriters, AStoppedSwitchOfFilesEndsAllNewOrAllOld) {
+  TempDir sources, folder, staged;
+  testing::WriteSources(sources, SmallSources());
+  ASSERT_EQ(ImportInto(folder.path(), sources.path()).status, ExitOk);
+  const auto old = ReadDataFiles(folder.path());
+  SourceLines other = SmallSources();
+  other.entries.pop_back();
+  testing::WriteSources(sources, other);
+  ASSERT_EQ(ImportInto(staged.path(), sources.path()).status, ExitOk);
+  const auto fresh = ReadDataFiles(staged.path());
+  ASSERT_NE(fresh, old);
+
+  // What a switch leaves when it is stopped after six of its eleven renames.
+  auto stage = [&](bool journal) {
+    std::vector<JournalStep> renames;
+    for (int file = 1; file <= DataFileCount; ++file) {
+      const std::string name(LayoutOf(file).name);
+      const std::string temporary = "." + name + ".verbina-Ab" + std::to_string(10 + file) + "cd";
+      folder.Write(temporary, fresh[static_cast<std::size_t>(file - 1)]);
+      renames.push_back(JournalStep::Rename(temporary, name));
+    }
+    if (!journal) return;
+    ASSERT_EQ(WriteJournal(folder.path(), renames), 0);
+    for (std::size_t i = 0; i < 6; ++i) fs::rename(folder.File(renames[i].from), folder.File(renames[i].to));
+  };
+  const std::string victim = folder.File("victim");
+  folder.Write("victim", "mine");
+  fs::create_symlink(victim, folder.File(".hol.ned.verbina-SymLnk"));  // not ours: left alone
+
+  stage(true);
+  ASSERT_NE(ReadDataFiles(folder.path()), fresh);
+  std::ostringstream out, err;
+  EXPECT_EQ(data::Check(folder.path(), false, out, err), ExitProblems);
+  EXPECT_EQ(Lines(out.str())[0],
+            ".verbina.journal: an unfinished change of a stopped run; the next start of verbina, import, "
+            "repair or init recovers it: an unfinished switch of files (import or repair) completed");
+  EXPECT_EQ(data::Repair(folder.path(), out, err), ExitOk) << err.str();
+  EXPECT_EQ(err.str(), "verbina-data repair: recovered in " + folder.path() +
+                           ": an unfinished switch of files (import or repair) completed\n");
+  EXPECT_EQ(ReadDataFiles(folder.path()), fresh);
+  EXPECT_FALSE(fs::exists(folder.File(".verbina.journal")));
+
+  testing::WriteSources(sources, SmallSources());
+  ASSERT_EQ(ImportInto(folder.path(), sources.path()).status, ExitOk);
+  ASSERT_EQ(ReadDataFiles(folder.path()), old);
+  stage(false);  // stopped before its journal: the temporary files are leftovers
+  std::ostringstream again, againErr;
+  EXPECT_EQ(data::Repair(folder.path(), again, againErr), ExitOk);
+  EXPECT_EQ(againErr.str(), "verbina-data repair: removed 11 temporary files that a stopped run left in " +
+                                folder.path() + "\n");
+  EXPECT_EQ(ReadDataFiles(folder.path()), old);
+  EXPECT_EQ(folder.Read("victim"), "mine");
+  EXPECT_TRUE(fs::is_symlink(folder.File(".hol.ned.verbina-SymLnk")));
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename());
+  EXPECT_EQ(names.size(), 14u);  // the eleven, the lock, the victim and its link
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ TEST_F(DataInit, SeedsAnEmptyOrNewFolder) {
       "copied hol.ned nem.ned slo.ned ang.ned hol.abc nem.abc slo.abc ang.abc hol.grm nem.grm ang.grm from " +
           shipped.path() + " into " + fresh + "\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fresh), std::filesystem::directory_iterator()),
-            11);
+            12);  // and the folder's lock file
 
   EXPECT_EQ(Init(fresh), data::ExitOk);  // a second time: nothing left to copy
   EXPECT_EQ(out.str(), "nothing copied: " + fresh + " has its data files\n");

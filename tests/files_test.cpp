@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "store/folder_lock.h"
+#include "store/journal.h"
 #include "support/faulty_files.h"
 #include "support/temp_folder.h"
 
@@ -83,8 +85,10 @@ TEST_F(DataFilesTest, OpenCreatesMissingFilesEmpty) {
   }
   EXPECT_EQ(files.RecordCount(), 0.0);
   EXPECT_EQ(files.VerbCount, (std::array<long, 3>{0, 0, 0}));
+  // And the folder's lock file, which holds the writer's process id.
   EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(dir_), fs::directory_iterator())),
-            AllNames.size());
+            AllNames.size() + 1);
+  EXPECT_EQ(ReadBytes(".verbina.lock"), std::to_string(::getpid()) + "\n");
 }
 
 TEST_F(DataFilesTest, CountsRecordsAndWholeVerbRecords) {
@@ -151,11 +155,14 @@ TEST_F(DataFilesDeathTest, TooManyOpenFiles) {
         // A first open while descriptors are plenty (sanitizer checks need some of their own).
         files.OpenDataFiles();
         files.CloseDataFiles();
-        int lowest = ::dup(STDERR_FILENO);
-        ::close(lowest);
+        // Room for the folder's lock and one data file.
+        const int first = ::dup(STDERR_FILENO);
+        const int second = ::dup(STDERR_FILENO);
+        ::close(first);
+        ::close(second);
         rlimit limit{};
         ::getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = static_cast<rlim_t>(lowest + 3);
+        limit.rlim_cur = static_cast<rlim_t>(second + 1);
         ::setrlimit(RLIMIT_NOFILE, &limit);
         int code = CodeOf([&] { files.OpenDataFiles(); });
         int opened = 0;
@@ -482,9 +489,9 @@ TEST_F(DataFilesTest, ClosingReleasesEveryDescriptor) {
   {
     DataFiles files(hooks_, dir_);
     files.OpenDataFiles();
-    EXPECT_EQ(openCount(), before + DataFileCount);
-    files.OpenDataFiles();  // opening again does not leak the first descriptors
-    EXPECT_EQ(openCount(), before + DataFileCount);
+    EXPECT_EQ(openCount(), before + DataFileCount + 1);  // and the folder's lock
+    files.OpenDataFiles();                               // opening again does not leak the first descriptors
+    EXPECT_EQ(openCount(), before + DataFileCount + 1);
     files.CloseDataFiles();
     EXPECT_EQ(openCount(), before);
     files.OpenDataFiles();
@@ -566,6 +573,7 @@ TEST_F(DataFilesTest, ChangeIsTakenBackUnlessCommitted) {
   }
 }
 
+// It is in the journal from its first write until it stands.
 TEST_F(DataFilesTest, CommittedChangeStandsAndRaisesTheRecordCount) {
   WriteBytes("hol.ned", std::string(40, 'a'));
   DataFiles files(hooks_, dir_);
@@ -573,10 +581,17 @@ TEST_F(DataFilesTest, CommittedChangeStandsAndRaisesTheRecordCount) {
   {
     DataFiles::Change change(files);
     change.KeepLength(HolNed);
+    EXPECT_FALSE(fs::exists(PathOf(".verbina.journal")));
     files.SetField(HolNed, 1, "new");
     files.WriteRecord(HolNed, 3);
+    const JournalRead journal = ReadJournal(dir_);
+    ASSERT_EQ(journal.state, JournalRead::State::Whole);
+    ASSERT_EQ(journal.steps.size(), 1u);
+    EXPECT_EQ(journal.steps[0].offset, 40);
+    EXPECT_THROW(change.KeepLength(NemNed), std::logic_error);  // kept before the first write
     change.Commit(3);
   }
+  EXPECT_FALSE(fs::exists(PathOf(".verbina.journal")));
   EXPECT_EQ(ReadBytes("hol.ned").size(), 60u);
   EXPECT_EQ(files.RecordCount(), 3.0);
   {
@@ -609,6 +624,96 @@ TEST_F(DataFilesTest, ChangeRefusesNestingAndRecordsOfTheWrongLength) {
   EXPECT_EQ(ReadBytes("hol.ned"), word);
   DataFiles::Change again(files);  // the first one is over
   again.Commit();
+}
+
+// One writer per folder: a second DataFiles on the folder is refused before it opens anything,
+// naming the holder; a reader's probe sees the holder and creates nothing.
+TEST_F(DataFilesTest, OneWriterPerFolder) {
+  testing::TempDir bare;
+  EXPECT_EQ(FolderWriter(bare.path()), 0);
+  EXPECT_FALSE(fs::exists(bare.File(".verbina.lock")));
+
+  DataFiles first(hooks_, dir_);
+  first.OpenDataFiles();
+  EXPECT_EQ(FolderWriter(dir_), ::getpid());
+  FakeHooks secondHooks;
+  DataFiles second(secondHooks, dir_);
+  EXPECT_EQ(CodeOf([&] { second.OpenDataFiles(); }), AccessDenied);
+  EXPECT_EQ(secondHooks.lastDetail, FolderShown(dir_) + " is in use by process " +
+                                        std::to_string(::getpid()) +
+                                        " (another verbina or verbina-data writes to it)");
+  EXPECT_FALSE(second.IsOpen(HolNed));
+  FolderLock lock;
+  EXPECT_NE(lock.Take(dir_), "");
+
+  first.CloseDataFiles();
+  EXPECT_EQ(FolderWriter(dir_), 0);
+  second.OpenDataFiles();
+  EXPECT_TRUE(second.IsOpen(AngGrm));
+}
+
+TEST(Journal, TextRoundTripAndCutOffOrDamagedText) {
+  const std::vector<JournalStep> steps = {
+      JournalStep::Length(HolNed, 60),
+      JournalStep::Record(SloAbc, 25, std::string("\x00\xc4 x\n", 5) + std::string(20, 'z')),
+      JournalStep::RebuildIndexes(),
+      JournalStep::Rename(".hol.ned.verbina-Ab12Cd", "hol.ned"),
+  };
+  const std::string text = JournalText(steps);
+  const JournalRead read = ParseJournal(text);
+  ASSERT_EQ(read.state, JournalRead::State::Whole);
+  ASSERT_EQ(read.steps.size(), steps.size());
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(read.steps[i].kind, steps[i].kind);
+    EXPECT_EQ(read.steps[i].file, steps[i].file);
+    EXPECT_EQ(read.steps[i].offset, steps[i].offset);
+    EXPECT_EQ(read.steps[i].bytes, steps[i].bytes);
+    EXPECT_EQ(read.steps[i].from + read.steps[i].to, steps[i].from + steps[i].to);
+  }
+  // Cut off while it was written (a power cut): nothing had been changed after it.
+  for (std::size_t length = 0; length < text.size(); ++length)
+    EXPECT_EQ(ParseJournal(text.substr(0, length)).state, JournalRead::State::Torn) << length;
+  for (const std::string& bad : {
+           std::string("verbina journal 1\nlength xyz.ned 4\nend\n"),
+           std::string("verbina journal 1\nrecord hol.ned 0 4142\nend\n"),  // not a whole record
+           std::string("verbina journal 1\nrename .x.verbina-AAAAAA ../etc/passwd\nend\n"),
+           std::string("verbina journal 1\nrename somefile hol.ned\nend\n"),
+           std::string("verbina journal 2\nend\n"),
+       })
+    EXPECT_EQ(ParseJournal(bad).state, JournalRead::State::Damaged) << bad;
+}
+
+// When the undo's own writes fail (a disk that stays full), the failure says so, the journal
+// stays, and the next start puts the files back.
+TEST_F(DataFilesTest, AFailedUndoIsReportedAndRecoveredAtTheNextStart) {
+  const std::string words = std::string(20, 'a') + std::string(20, 'b') + std::string(20, 'c');
+  WriteBytes("hol.ned", words);
+  {
+    testing::FaultyFileSystem full;
+    DataFiles files(hooks_, dir_, full);
+    files.OpenDataFiles();
+    DataFiles::Change change(files);
+    change.KeepLength(HolNed);
+    change.KeepRecord(HolNed, 2, words.substr(20, 20));
+    files.SetField(HolNed, 1, "changed");
+    files.WriteRecord(HolNed, 2);
+    full.FailWritesFrom(1);
+    EXPECT_EQ(CodeOf([&] { files.WriteRecord(HolNed, 4); }), FileSystemFailure);
+    EXPECT_EQ(hooks_.lastDetail,
+              "undo failed, next start recovers: hol.ned, record 4: No space left on device");
+    EXPECT_EQ(ReadJournal(dir_).state, JournalRead::State::Whole);
+    files.CloseDataFiles();  // cannot recover on this disk either
+    EXPECT_EQ(ReadJournal(dir_).state, JournalRead::State::Whole);
+    EXPECT_NE(ReadBytes("hol.ned"), words);
+  }
+  DataFiles files(hooks_, dir_);
+  files.OpenDataFiles();
+  EXPECT_TRUE(files.Recovered().entryTakenOut);
+  EXPECT_TRUE(files.Recovered().overwriteUndone);
+  EXPECT_EQ(ReadBytes("hol.ned"), words);
+  EXPECT_EQ(ReadJournal(dir_).state, JournalRead::State::None);
+  EXPECT_EQ(files.RecordCount(), 3.0);
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ TEST_F(ProgramFolder, TheUserFolderIsSeededWhileItHoldsNoDictionary) {
     EXPECT_EQ(settled.path, folder);
     EXPECT_EQ(settled.note, "a new dictionary in " + folder + ", copied from " + shipped.path());
     EXPECT_EQ(ReadDataFiles(folder), ReadDataFiles(shipped.path()));
-    EXPECT_EQ(Entries(folder), 11u);  // nothing else left behind
+    EXPECT_EQ(Entries(folder), 12u);  // the eleven files and the writers' lock: nothing else left behind
 
     EXPECT_EQ(SettleMine(folder).note, "");  // the next start finds the dictionary
   }

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -287,13 +292,14 @@ struct EntryBench : testing::SessionRig<> {
 // bytes: the dictionary stays whole.
 class WordEntryFaultTest : public WordEntryTest, public ::testing::WithParamInterface<testing::WriteFault> {};
 
+std::string FaultName(const ::testing::TestParamInfo<testing::WriteFault>& info) {
+  return info.param == testing::WriteFault::PartStored ? "PartStored" : "NothingStored";
+}
+
 INSTANTIATE_TEST_SUITE_P(Faults, WordEntryFaultTest,
                          ::testing::Values(testing::WriteFault::NothingStored,
                                            testing::WriteFault::PartStored),
-                         [](const ::testing::TestParamInfo<testing::WriteFault>& info) {
-                           return info.param == testing::WriteFault::PartStored ? "PartStored"
-                                                                                : "NothingStored";
-                         });
+                         FaultName);
 
 TEST_P(WordEntryFaultTest, AFailedWriteAtAnyPointLeavesTheDictionaryWhole) {
   const std::vector<Entry> two = {{"kat", "Katze", "macka", "cat"}, {"zon", "Sonne", "slnko", "sun"}};
@@ -362,6 +368,91 @@ TEST_P(WordEntryFaultTest, AFailedWriteAtAnyPointLeavesTheDictionaryWhole) {
       }
     }
   }
+}
+
+// A kill at every write and flush of a new entry, an overwrite and their sort (a forked child is
+// killed there, so nothing of its own undo runs), then a fresh start: the dictionary is whole and
+// sorted, a new entry is there whole or not at all, each overwritten language old or new.
+class WordEntryKillTest : public WordEntryTest, public ::testing::WithParamInterface<testing::WriteFault> {};
+
+INSTANTIATE_TEST_SUITE_P(Kills, WordEntryKillTest,
+                         ::testing::Values(testing::WriteFault::NothingStored,
+                                           testing::WriteFault::PartStored),
+                         FaultName);
+
+TEST_P(WordEntryKillTest, TheNextStartRecoversAKillAtAnyPoint) {
+  const std::vector<Entry> two = {{"kat", "Katze", "macka", "cat"}, {"zon", "Sonne", "slnko", "sun"}};
+  const char* old[] = {"zon", "Sonne", "slnko", "sun"};
+  const char* fresh[] = {"aap", "Apfel", "jablko", "apple"};
+  // Two entries in a row (closed with "a") so that the sort is owed between them, then an overwrite.
+  for (const std::string keys :
+       {"naap\rApfel\rjablko\rapple\ranbb\rcc\rdd\ree\rx", "paap\rApfel\rjablko\rapple\rx"}) {
+    const bool overwrite = keys[0] == 'p';
+    long points = 0;
+    {
+      testing::FaultyFileSystem counting;
+      testing::WriteDictionary(dir, two);
+      EntryBench bench(dir, counting);
+      bench.backend.Type(keys);
+      WordEntry(bench.s);
+      points = counting.writes + counting.syncs;
+    }
+    for (long n = 1; n <= points + 1; ++n) {
+      SCOPED_TRACE(keys.substr(0, 2) + ", killed at " + std::to_string(n) + " of " + std::to_string(points));
+      testing::WriteDictionary(dir, two);
+      std::remove(dir.File(".verbina.journal").c_str());
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        testing::FaultyFileSystem faulty;
+        faulty.KillAt(n, GetParam());
+        EntryBench bench(dir, faulty);
+        bench.backend.Type(keys);
+        WordEntry(bench.s);
+        ::_exit(0);  // past the last point: ends without any undo of its own
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_EQ(n <= points, WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+
+      testing::SessionRig<> restart(dir.path());  // recovers
+      EXPECT_FALSE(std::filesystem::exists(dir.File(".verbina.journal")));
+      EXPECT_EQ(Problems(), "");
+      const std::size_t length = dir.Read("hol.ned").size();
+      if (!overwrite) {
+        EXPECT_TRUE(length == 40 || length == 60 || length == 80) << length;
+        if (length >= 60) {
+          EXPECT_EQ(Record(3), "aap|Apfel|jablko|apple");
+        }
+        if (length == 80) {
+          EXPECT_EQ(Record(4), "bb|cc|dd|ee");
+        }
+      } else {
+        EXPECT_EQ(length, 40u);
+        const std::string record = Record(2);
+        // The languages are written in order: the first ones new, the rest old.
+        bool whole = false;
+        for (int done = 0; done <= 4; ++done) {
+          std::string candidate;
+          for (int l = 0; l < 4; ++l) candidate += std::string(l ? "|" : "") + (l < done ? fresh[l] : old[l]);
+          whole = whole || candidate == record;
+        }
+        EXPECT_TRUE(whole) << record;
+      }
+    }
+  }
+}
+
+TEST_F(WordEntryTest, EndingTheProgramInTheMiddleOfANewEntryLeavesEveryFileAtItsOldLength) {
+  // F10 while the German word is typed is served once the line ends, before its word is written.
+  Run([](ScriptedBackend& b) { b.Type("pnaap\rApf").Press(KeyName::F10).Type("\ra"); });
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->status, 0);
+  for (int file = HolNed; file <= AngAbc; ++file)
+    EXPECT_EQ(dir.Read(std::string(DataFiles::FileName(file))).size(), 3u * DataFiles::RecordLength(file))
+        << DataFiles::FileName(file);
+  EXPECT_FALSE(std::filesystem::exists(dir.File(".verbina.journal")));
+  EXPECT_EQ(Problems(), "");
 }
 
 }  // namespace

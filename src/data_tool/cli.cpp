@@ -34,7 +34,9 @@ constexpr std::string_view Overview =
     "\n"
     "DIR is the dictionary folder, by default the one verbina opens: $VERBINA_DIR when set,\n"
     "else ${XDG_DATA_HOME:-$HOME/.local/share}/verbina.\n"
-    "Exit status: 0 ok, 1 problems found or nothing found, 2 a usage error.\n"
+    "import, repair and init are refused while another program writes to DIR (the dictionary\n"
+    "or another of them); they first finish or undo a change that a stopped run left unfinished.\n"
+    "Exit status: 0 ok, 1 problems found or nothing found, 2 a usage error or DIR in use.\n"
     "'verbina-data COMMAND --help' tells more about a command.\n";
 
 constexpr std::string_view FolderOption =
@@ -100,7 +102,8 @@ constexpr Command Commands[] = {
      "Rebuilds the four indexes from the word files, which are the truth: after a sort that was\n"
      "stopped part way or a hand edit. A cut-off record at the end of a word file is kept, padded\n"
      "with blanks, one at the end of a verb file is dropped, and a word file shorter than the\n"
-     "others is filled with \"\xE2\x94\x80\". Each file it changes is kept as NAME.bak beside it.\n",
+     "others is filled with \"\xE2\x94\x80\". Each file it changes is kept as NAME.bak beside it, or\n"
+     "as NAME.2.bak, NAME.3.bak ... when an older backup is there: no backup is overwritten.\n",
      "", false, false, false, false, 0},
     {"lookup", "[-d DIR] [--json] [--lang h|n|s|a] WORD",
      "Prints the entries whose word in any language, or in the one given, is WORD or begins with\n"
@@ -283,6 +286,9 @@ int RunTool(const std::vector<std::string>& args, std::ostream& out, std::ostrea
       return ExitOk;
     }
     return Run(*command, parsed, out, err);
+  } catch (const FolderInUse& error) {
+    err << "verbina-data " << first << ": " << error.what() << '\n';
+    return ExitUsage;
   } catch (const ToolError& error) {
     err << "verbina-data " << first << ": " << error.what() << '\n';
   } catch (const std::bad_alloc&) {

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <string_view>
 
 #include "cp437/cp437_text.h"
 #include "data_tool/lookup.h"
@@ -14,6 +16,8 @@
 #include "data_tool/text.h"
 #include "store/dictionary_build.h"
 #include "store/dictionary_check.h"
+#include "store/folder_lock.h"
+#include "store/journal.h"
 
 #ifndef VERBINA_DATA_FROM_BIN
 #define VERBINA_DATA_FROM_BIN "../share/verbina"
@@ -36,32 +40,107 @@ std::string VerbCounts(std::size_t nl, std::size_t de, std::size_t en) {
          " English verbs";
 }
 
-// The order in which import renames its files into place: should it be stopped on the way, the
-// word files are still all old or all new, and repair makes the indexes fit them.
+// The order in which the files are switched; with the journal the switch is finished by the
+// next writer should it be stopped part way.
 constexpr int RenameOrder[] = {HolGrm, NemGrm, AngGrm, HolAbc, NemAbc, SloAbc,
                                AngAbc, HolNed, NemNed, SloNed, AngNed};
 
+std::string SystemError(const std::string& what, int error) { return what + ": " + std::strerror(error); }
+
+// The writer's lock on a folder, taken before anything in it changes (FolderInUse when another
+// writer holds it); what a stopped writer left unfinished is recovered, and its leftovers removed.
+FolderLock LockForWriting(const std::string& folder, std::string_view command, std::ostream& err) {
+  FolderLock lock;
+  if (const std::string refusal = lock.Take(folder); !refusal.empty()) {
+    if (FolderWriter(folder) != 0) throw FolderInUse(refusal + "; nothing changed");
+    throw ToolError(refusal);
+  }
+  Recovery done;
+  std::string what;
+  if (const int error = RecoverFolder(folder, PosixFileSystem(), done, what))
+    throw ToolError(SystemError(PathIn(folder, what), error) +
+                    "; the unfinished change of a stopped run cannot be recovered");
+  if (done.Any())
+    err << "verbina-data " << command << ": recovered in " << folder << ": " << RecoveryText(done) << '\n';
+  if (const int removed = RemoveLeftovers(folder); removed > 0)
+    err << "verbina-data " << command << ": removed "
+        << Counted(static_cast<std::size_t>(removed), "temporary file", "temporary files")
+        << " that a stopped run left in " << folder << '\n';
+  return lock;
+}
+
+// A reading command never waits: it says when a writer holds the folder, and reads on.
+void NoteWriter(const std::string& folder, std::string_view command, std::ostream& err) {
+  if (const long pid = FolderWriter(folder); pid != 0)
+    err << "verbina-data " << command << ": note: " << FolderInUseText(folder, pid)
+        << "; what is read may be changing\n";
+}
+
+// Puts new bytes in place of data files: each is written new beside its file and flushed; then a
+// journal names the renames, and they are made. Stopped before the journal, the folder keeps its
+// old files (the temporary ones are leftovers); after it, the next writer finishes the renames.
+void SwitchFiles(const std::string& folder,
+                 const std::array<std::optional<std::string>, DataFileCount>& files) {
+  std::vector<std::unique_ptr<NewFile>> made;
+  std::vector<JournalStep> renames;
+  for (int file : RenameOrder) {
+    const auto& bytes = files[static_cast<std::size_t>(file - 1)];
+    if (!bytes) continue;
+    const std::string path = PathIn(folder, LayoutOf(file).name);
+    struct stat old;
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : CreatedMode();
+    made.push_back(std::make_unique<NewFile>(folder, LayoutOf(file).name));
+    made.back()->Write(*bytes, mode);
+    renames.push_back(JournalStep::Rename(made.back()->Name(), Name(file)));
+  }
+  if (made.empty()) return;
+  SyncFolder(folder);
+  if (const int error = WriteJournal(folder, renames)) {
+    RemoveJournal(folder);
+    throw ToolError(SystemError(PathIn(folder, JournalFileName), error));
+  }
+  for (auto& file : made) file->Keep();
+  Recovery done;
+  std::string what;
+  if (const int error = RecoverFolder(folder, PosixFileSystem(), done, what))
+    throw ToolError(SystemError(PathIn(folder, what), error) +
+                    "; the next writer finishes switching the files");
+}
+
 // Copies a file into place without ever overwriting one that holds anything.
-bool CopyUnlessFilled(const std::string& from, const std::string& to) {
+bool CopyUnlessFilled(const std::string& from, const std::string& folder, int file) {
   const std::string bytes = ReadFile(from);
-  const fs::path target(to);
-  const std::string temporary =
-      (target.parent_path() / ("." + target.filename().string() + ".init")).string();
-  WriteSyncedFile(temporary, bytes);
-  bool copied = false;
-  if (::link(temporary.c_str(), to.c_str()) == 0) {
-    copied = true;
-  } else if (errno != EEXIST && errno != EPERM && errno != ENOTSUP && errno != EXDEV) {
-    const int error = errno;
-    ::unlink(temporary.c_str());
-    throw ToolError(to + ": " + std::strerror(error));
+  const std::string to = PathIn(folder, LayoutOf(file).name);
+  NewFile copy(folder, LayoutOf(file).name);
+  copy.Write(bytes);
+  if (copy.PlaceNew(to)) return true;
+  if (!Lacks(to)) return false;
+  copy.RenameOver(to);  // over an empty file
+  return true;
+}
+
+// Keeps the bytes as a backup of the file, under NAME.bak or, where that name is taken, the first
+// free NAME.N.bak (N from 2): an existing backup is never overwritten. Answers the name used.
+std::string KeepBackup(const std::string& folder, int file, std::string_view bytes, mode_t mode) {
+  NewFile backup(folder, Name(file) + ".bak");
+  backup.Write(bytes, mode);
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = Name(file) + (n == 1 ? "" : "." + std::to_string(n)) + ".bak";
+    if (backup.PlaceNew(PathIn(folder, name))) return name;
   }
-  if (!copied && Lacks(to)) {
-    RenameFile(temporary, to);  // over an empty file, or where links are not supported
-    return true;
+  throw ToolError(PathIn(folder, Name(file)) + ": 999 backups are there already; nothing repaired");
+}
+
+// The same for a file that is not read into memory: the old file itself gets the backup's name.
+// link never replaces a name nor follows one.
+std::string LinkBackup(const std::string& folder, int file) {
+  const std::string path = PathIn(folder, Name(file));
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = Name(file) + (n == 1 ? "" : "." + std::to_string(n)) + ".bak";
+    if (::link(path.c_str(), PathIn(folder, name).c_str()) == 0) return name;
+    if (errno != EEXIST) throw ToolError(SystemError("cannot keep " + path + " as " + name, errno));
   }
-  ::unlink(temporary.c_str());
-  return copied;
+  throw ToolError(path + ": 999 backups are there already; nothing repaired");
 }
 
 }  // namespace
@@ -83,6 +162,7 @@ int Import(const std::string& folder, const std::string& sources, bool fix, bool
   }
   const std::array<std::string, DataFileCount> files = DataFilesOf(reading.sources);
   MakeFolder(folder);
+  const FolderLock lock = LockForWriting(folder, "import", err);
   // A name that a file cannot be renamed over would stop the renames part way: refuse it first.
   for (int file = 1; file <= DataFileCount; ++file) {
     struct stat info;
@@ -92,16 +172,10 @@ int Import(const std::string& folder, const std::string& sources, bool fix, bool
   }
   if (::access(folder.c_str(), W_OK) != 0)
     throw ToolError(folder + ": " + std::strerror(errno) + "; nothing imported");
-  {
-    TempFolder temporary(folder);
-    for (int file = 1; file <= DataFileCount; ++file)
-      WriteSyncedFile(PathIn(temporary.Path(), LayoutOf(file).name),
-                      files[static_cast<std::size_t>(file - 1)]);
-    SyncFolder(temporary.Path());
-    for (int file : RenameOrder)
-      RenameFile(PathIn(temporary.Path(), LayoutOf(file).name), PathIn(folder, LayoutOf(file).name));
-    SyncFolder(folder);
-  }
+  std::array<std::optional<std::string>, DataFileCount> replace;
+  for (int file = 1; file <= DataFileCount; ++file)
+    replace[static_cast<std::size_t>(file - 1)] = files[static_cast<std::size_t>(file - 1)];
+  SwitchFiles(folder, replace);
   const Sources& s = reading.sources;
   out << "imported " << Counted(s.Rows(Table::Entries).size(), "entry", "entries") << " and "
       << VerbCounts(s.Rows(Table::VerbsNl).size(), s.Rows(Table::VerbsDe).size(),
@@ -111,6 +185,8 @@ int Import(const std::string& folder, const std::string& sources, bool fix, bool
 }
 
 int Export(const std::string& folder, const std::string& target, std::ostream& out, std::ostream& err) {
+  RequireFolder(folder);
+  NoteWriter(folder, "export", err);
   const FolderImage files = ReadFolder(folder);
   bool any = false;
   for (int file = 1; file <= DataFileCount; ++file) any = any || files.Present(file);
@@ -121,6 +197,7 @@ int Export(const std::string& folder, const std::string& target, std::ostream& o
   const Sources sources = SourcesOf(files);
   const std::vector<DictionaryProblem> uncarried = UncarriedBytes(files);
   MakeFolder(target);
+  RemoveLeftovers(target);
   for (Table table : Tables)
     ReplaceFile(PathIn(target, TableLayoutOf(table).fileName), TableText(table, sources.Rows(table)));
   SyncFolder(target);
@@ -133,10 +210,28 @@ int Export(const std::string& folder, const std::string& target, std::ostream& o
   return uncarried.empty() ? ExitOk : ExitProblems;
 }
 
-int Check(const std::string& folder, bool json, std::ostream& out, std::ostream&) {
+int Check(const std::string& folder, bool json, std::ostream& out, std::ostream& err) {
   RequireFolder(folder);
+  const bool written = FolderWriter(folder) != 0;
+  NoteWriter(folder, "check", err);
   const FolderImage files = ReadFolderImage(folder);
-  const std::vector<DictionaryProblem> problems = CheckDictionary(files);
+  std::vector<DictionaryProblem> problems = CheckDictionary(files);
+  if (!written) {
+    // A journal that no writer is working on: a stopped writer's change, recovered by the next.
+    const JournalRead journal = ReadJournal(folder);
+    std::string what;
+    if (journal.state == JournalRead::State::Whole) {
+      what =
+          "an unfinished change of a stopped run; the next start of verbina, import, repair or init recovers "
+          "it: " +
+          RecoveryText(RecoveryOf(journal.steps));
+    } else if (journal.state == JournalRead::State::Damaged) {
+      what = "damaged: no writer can recover the change it records (remove it, then repair)";
+    } else if (journal.error != 0) {
+      what = std::string("cannot be read: ") + std::strerror(journal.error);
+    }
+    if (!what.empty()) problems.insert(problems.begin(), {std::string(JournalFileName), 0, what});
+  }
   for (const DictionaryProblem& problem : problems) {
     if (json) {
       out << "{\"file\":" << JsonString(problem.file)
@@ -182,7 +277,7 @@ RepairPlan PlanRepair(const FolderImage& files) {
                     std::to_string(MaxRecordNumber) + " that an index can number");
   const long count = static_cast<long>(most);
 
-  std::vector<EntryWords> entries(static_cast<std::size_t>(count));
+  std::array<std::string, 4> words;  // the word files as repaired
   for (int l = 1; l <= 4; ++l) {
     const int file = WordFile(l);
     const std::string& old = files[file];
@@ -201,17 +296,14 @@ RepairPlan PlanRepair(const FolderImage& files) {
                                   : "records " + std::to_string(whole + 1) + " to " + std::to_string(count)) +
                              " missing, filled with \"" + Utf8Text(EmptyWordMark) + "\"");
     }
-    for (long n = 0; n < count; ++n)
-      entries[static_cast<std::size_t>(n)][static_cast<std::size_t>(l - 1)] =
-          bytes.substr(static_cast<std::size_t>(n) * WordWidth, WordWidth);
-    if (!files.Present(file) || bytes != old)
-      plan.replace[static_cast<std::size_t>(file - 1)] = std::move(bytes);
+    if (!files.Present(file) || bytes != old) plan.replace[static_cast<std::size_t>(file - 1)] = bytes;
+    words[static_cast<std::size_t>(l - 1)] = std::move(bytes);
   }
 
-  std::array<std::string, 8> built = BuildWordAndIndexFiles(entries);
+  std::array<std::string, 4> built = IndexFilesOfWordFiles({words[0], words[1], words[2], words[3]}, count);
   for (int l = 1; l <= 4; ++l) {
     const int file = IndexFile(l);
-    std::string& bytes = built[static_cast<std::size_t>(file - 1)];
+    std::string& bytes = built[static_cast<std::size_t>(l - 1)];
     const std::string& old = files[file];
     if (files.Present(file) && bytes == old) continue;
     const auto length = static_cast<std::size_t>(LayoutOf(file).recordLength);
@@ -245,31 +337,36 @@ RepairPlan PlanRepair(const FolderImage& files) {
 }  // namespace
 
 int Repair(const std::string& folder, std::ostream& out, std::ostream& err) {
+  RequireFolder(folder);
+  const FolderLock lock = LockForWriting(folder, "repair", err);
   const FolderImage files = ReadFolder(folder);
   const RepairPlan plan = PlanRepair(files);
   if (plan.changes.empty()) {
     out << "nothing to repair in " << folder << '\n';
   } else {
     std::vector<std::string> backups;
+    std::vector<std::string> older;  // backups that were there and are kept as they are
     for (int file = 1; file <= DataFileCount; ++file) {
-      const auto& bytes = plan.replace[static_cast<std::size_t>(file - 1)];
-      if (!bytes) continue;
+      if (!plan.replace[static_cast<std::size_t>(file - 1)] || !files.Present(file)) continue;
+      struct stat old;
       const std::string path = PathIn(folder, LayoutOf(file).name);
-      if (files.Present(file)) {
-        if (files.ReadWhole(file)) {
-          ReplaceFile(path + ".bak", files[file]);
-        } else {
-          LinkFile(path, path + ".bak");  // too long to have been read: the old file itself is kept
-        }
-        backups.push_back(Name(file) + ".bak");
-      }
-      ReplaceFile(path, *bytes);
+      const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : CreatedMode();
+      // A file too long to have been read whole is kept as it is, under a second name.
+      backups.push_back(files.ReadWhole(file) ? KeepBackup(folder, file, files[file], mode)
+                                              : LinkBackup(folder, file));
+      if (backups.back() != Name(file) + ".bak") older.push_back(Name(file) + ".bak");
     }
     SyncFolder(folder);
+    SwitchFiles(folder, plan.replace);
     for (const std::string& change : plan.changes) out << change << '\n';
     if (!backups.empty()) {
       out << "the old files are kept in " << folder << ":";
       for (const std::string& backup : backups) out << ' ' << backup;
+      out << '\n';
+    }
+    if (!older.empty()) {
+      out << "older backups are kept as they are:";
+      for (const std::string& backup : older) out << ' ' << backup;
       out << '\n';
     }
   }
@@ -286,6 +383,7 @@ int Repair(const std::string& folder, std::ostream& out, std::ostream& err) {
 int Lookup(const std::string& folder, const std::string& word, int language, bool json, std::ostream& out,
            std::ostream& err) {
   RequireFolder(folder);
+  NoteWriter(folder, "lookup", err);
   const FolderImage files = ReadFolderImage(folder);
   for (int l = 1; l <= 4; ++l) {
     const int file = WordFile(l);
@@ -347,7 +445,7 @@ int Lookup(const std::string& folder, const std::string& word, int language, boo
   return ExitOk;
 }
 
-int Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream&) {
+int Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream& err) {
   for (int file = 1; file <= DataFileCount; ++file) {
     struct stat info;
     const std::string path = PathIn(shipped, LayoutOf(file).name);
@@ -355,6 +453,7 @@ int Init(const std::string& folder, const std::string& shipped, std::ostream& ou
       throw ToolError("the shipped data in " + shipped + " lacks " + Name(file));
   }
   MakeFolder(folder);
+  const FolderLock lock = LockForWriting(folder, "init", err);
   std::vector<int> wanted;
   std::vector<int> kept;
   for (int file = HolNed; file <= AngAbc; ++file) {
@@ -371,8 +470,7 @@ int Init(const std::string& folder, const std::string& shipped, std::ostream& ou
 
   std::vector<std::string> copied;
   for (int file : wanted) {
-    if (CopyUnlessFilled(PathIn(shipped, LayoutOf(file).name), PathIn(folder, LayoutOf(file).name)))
-      copied.push_back(Name(file));
+    if (CopyUnlessFilled(PathIn(shipped, LayoutOf(file).name), folder, file)) copied.push_back(Name(file));
   }
   SyncFolder(folder);
   if (copied.empty()) {

@@ -20,9 +20,11 @@ constexpr int ExitUsage = 2;
 // A failure of the file system ends it with a ToolError.
 
 // Reads the four tables of `sources` into the eleven files of `folder`, created when missing. The
-// files are written into a temporary folder beside it and flushed, then renamed into it one by
-// one: nothing in the folder changes unless the whole import succeeds. A repeated row is imported
-// and named on err; with strict it is refused like a problem.
+// files are written new in the folder under temporary names and flushed, then switched in under
+// the folder's journal: the folder holds all old or, once the switch is recorded, all new files
+// (a stopped switch is finished by the next writer). Refused (FolderInUse) while a writer holds
+// the folder, as repair and init are. A repeated row is imported and named on err; with strict it
+// is refused like a problem.
 int Import(const std::string& folder, const std::string& sources, bool fix, bool strict, std::ostream& out,
            std::ostream& err);
 
@@ -38,7 +40,8 @@ int Check(const std::string& folder, bool json, std::ostream& out, std::ostream&
 // The word files are the truth: a cut-off record at the end of a word file is padded with
 // blanks (one at the end of a verb file is dropped), a word file shorter than the longest is
 // filled with "─", and the indexes are rebuilt from the word files. Each file it changes is kept
-// as <name>.bak beside it. Reads no more of a file than a dictionary can hold.
+// as <name>.bak beside it (<name>.N.bak when an older backup is there). Reads no more of a file
+// than a dictionary can hold.
 int Repair(const std::string& folder, std::ostream& out, std::ostream& err);
 
 // Prints the entries whose word in the language (1 to 4; 0: any) matches the word.

@@ -19,6 +19,7 @@
 #include "data_tool/export_stardict.h"
 #include "data_tool/folder.h"
 #include "store/dictionary_check.h"
+#include "store/journal.h"
 
 #ifndef VERBINA_VERSION
 #define VERBINA_VERSION "unknown"
@@ -74,6 +75,7 @@ void RequireTarget(const std::string& target, bool force) {
   std::error_code error;
   for (fs::directory_iterator it(target, error), end; !error && it != end; it.increment(error)) {
     const std::string name = it->path().filename().string();
+    if (IsTemporaryName(name)) continue;  // a work folder of a stopped export: removed before writing
     if (!IsOwnFile(name)) {
       others.push_back(name);
       continue;
@@ -145,7 +147,8 @@ int ExportDictionaries(const std::string& folder, const std::string& target, con
   std::vector<Built> built;
   for (int language : languages) built.push_back({language, ArticlesOf(files, language)});
 
-  TempFolder temporary(target);
+  RemoveLeftoverWorkFolders(target);
+  WorkFolder temporary(target);
   std::vector<std::string> written;  // names, in the order they are renamed into place
   if (stardict) {
     for (Built& b : built) {

@@ -95,7 +95,9 @@ void SortIndex(Session& s, int file) {
 }  // namespace
 
 void RebuildIndexes(Session& s) {
+  DataFiles::IndexSort sort(s.Files);
   for (int file : SortOrder) SortIndex(s, file);
+  sort.Done();
 }
 
 }  // namespace verbina

@@ -15,6 +15,8 @@ ProgramEnd RunProgram(TextConsole& console, DataFiles& files);
 void Startup(Session& s);
 void ShowTitle(Session& s);
 void DrawMainScreen(Session& s);
+// Says on row 23 what opening the data files recovered, if anything.
+void ShowRecovery(Session& s);
 
 // Main command loop.
 [[noreturn]] void MainLoop(Session& s);

@@ -2,6 +2,7 @@
 
 #include "cp437/cp437_text.h"
 #include "session/languages.h"
+#include "session/screen_layout.h"
 #include "shell/frame_texts.h"
 #include "shell/shell.h"
 
@@ -55,8 +56,23 @@ void Startup(Session& s) {
   s.LanguageName = " Slovensky ";
   s.LanguageLetter = "s";
   DrawMainScreen(s);
+  ShowRecovery(s);
   s.BrowsePosition = 1;
   MainLoop(s);
+}
+
+void ShowRecovery(Session& s) {
+  const Recovery& done = s.Files.Recovered();
+  if (!done.Any()) return;
+  // What the start did with a change that a killed run left unfinished, once, on row 23.
+  std::string text = "Obnova po preruseni:";
+  if (done.entryTakenOut) text += " nedokoncene nove slovo zrusene;";
+  if (done.overwriteUndone) text += " nedokoncene prepisanie vratene;";
+  if (done.indexesRebuilt) text += " abeceda znovu usporiadana;";
+  if (done.filesSwitched) text += " vymena suborov dokoncena;";
+  text.back() = '.';
+  ShowMessage(s.Console, 2, 1, text.substr(0, 80));
+  s.Console.SetColours(15, 1);
 }
 
 void ShowTitle(Session& s) {

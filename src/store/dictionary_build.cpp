@@ -25,4 +25,19 @@ std::array<std::string, 8> BuildWordAndIndexFiles(const std::vector<EntryWords>&
   return files;
 }
 
+std::array<std::string, 4> IndexFilesOfWordFiles(const std::array<std::string_view, 4>& wordFiles,
+                                                 long count) {
+  std::vector<EntryWords> entries(static_cast<std::size_t>(std::max(count, 0L)));
+  for (std::size_t l = 0; l < 4; ++l) {
+    const std::string_view bytes = wordFiles[l];
+    for (std::size_t n = 0; n < entries.size(); ++n) {
+      const std::size_t at = n * WordWidth;
+      entries[n][l] = at + WordWidth <= bytes.size() ? std::string(bytes.substr(at, WordWidth))
+                                                     : std::string(EmptyWordMark);
+    }
+  }
+  std::array<std::string, 8> built = BuildWordAndIndexFiles(entries);
+  return {std::move(built[4]), std::move(built[5]), std::move(built[6]), std::move(built[7])};
+}
+
 }  // namespace verbina

@@ -31,6 +31,9 @@ std::string RecordWhat(int file, double record) {
   return std::string(LayoutOf(file).name) + ", record " + RecordText(record);
 }
 
+// Put before a failure's detail when the undo of the change did not succeed.
+constexpr std::string_view UndoFailed = "undo failed, next start recovers: ";
+
 }  // namespace
 
 DataFiles::DataFiles(StepHooks& hooks, std::string directory, FileSystem& fileSystem)
@@ -76,7 +79,9 @@ int DataFiles::OpenFailureCode(int error) {
 }
 
 void DataFiles::FailWith(int code, const std::string& what) {
-  if (change_ != nullptr) change_->RollBack();
+  if (change_ != nullptr && !change_->RollBack()) {
+    hooks_.Fail(code, std::string(UndoFailed) + what);
+  }
   hooks_.Fail(code, what);
   std::abort();  // Fail never returns
 }
@@ -95,7 +100,16 @@ std::int64_t DataFiles::LengthOf(int file) {
 
 void DataFiles::OpenDataFiles() {
   hooks_.Step();
-  CloseDataFiles();
+  CloseFiles();
+  if (!lock_.Held()) {
+    if (const std::string refusal = lock_.Take(directory_); !refusal.empty()) FailWith(AccessDenied, refusal);
+  }
+  std::string what;
+  if (const int error = RecoverFolder(directory_, fileSystem_, recovered_, what)) {
+    FailSystem(what + " (recovering an unfinished change)", error);
+  }
+  journalPending_ = false;
+  RemoveLeftovers(directory_);
   for (int file = 1; file <= DataFileCount; ++file) {
     int error = 0;
     std::unique_ptr<RecordFile> opened = fileSystem_.Open(PathIn(directory_, FileName(file)), error);
@@ -141,63 +155,171 @@ void DataFiles::ReadRecord(int file, double n) {
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(got), buffer.end(), '\0');
 }
 
+void DataFiles::JournalBeforeWrite() {
+  if (change_ != nullptr && change_->journaled_ && !change_->journalStarted_) {
+    change_->journalStarted_ = true;
+    std::vector<JournalStep> steps = change_->steps_;
+    if (sortOwed_) steps.push_back(JournalStep::RebuildIndexes());  // still owed after the undo
+    if (const int error = WriteJournal(directory_, steps)) FailSystem(std::string(JournalFileName), error);
+  }
+  if (sorting_ && !sortOwed_) {
+    sortOwed_ = true;
+    if (const int error = WriteJournal(directory_, {JournalStep::RebuildIndexes()}))
+      FailSystem(std::string(JournalFileName), error);
+  }
+  if (change_ != nullptr) change_->written_ = true;  // from here on the undo has work to do
+}
+
+int DataFiles::SettleJournal() {
+  return sortOwed_ ? WriteJournal(directory_, {JournalStep::RebuildIndexes()}) : RemoveJournal(directory_);
+}
+
+int DataFiles::SyncFiles(const std::vector<int>& files, std::string& what) {
+  for (int file : files) {
+    RecordFile* open = IsOpen(file) ? files_[static_cast<std::size_t>(file - 1)].get() : nullptr;
+    if (open == nullptr) continue;
+    if (const int error = open->Sync()) {
+      what = std::string(FileName(file));
+      return error;
+    }
+  }
+  return 0;
+}
+
+void DataFiles::RecoverPending() {
+  if (!journalPending_) return;
+  Recovery done;
+  std::string what;
+  if (const int error = RecoverFolder(directory_, fileSystem_, done, what)) FailSystem(what, error);
+  journalPending_ = false;
+  sortOwed_ = false;
+}
+
 void DataFiles::WriteRecord(int file, double n) {
   hooks_.Step();
   std::int64_t offset = RecordOffset(file, n);
+  JournalBeforeWrite();
   const std::vector<char>& buffer = buffers_[static_cast<std::size_t>(file - 1)];
   if (int error = files_[static_cast<std::size_t>(file - 1)]->WriteAt(offset, buffer.data(), buffer.size())) {
     FailSystem(RecordWhat(file, Rounded(n)), error);
   }
 }
 
-void DataFiles::CloseDataFiles() {
+void DataFiles::CloseFiles() noexcept {
   // An unfinished change (the program ends in the middle of an entry) is taken back.
   if (change_ != nullptr) change_->RollBack();
+  sorting_ = false;
+  if ((journalPending_ || sortOwed_) && lock_.Held()) {
+    // A sort that is owed or a failed undo: finished now if it can be, else at the next start.
+    Recovery done;
+    std::string what;
+    if (RecoverFolder(directory_, fileSystem_, done, what) == 0) journalPending_ = sortOwed_ = false;
+  }
   for (auto& file : files_) file.reset();  // each flushes and closes its descriptor
+}
+
+void DataFiles::CloseDataFiles() {
+  CloseFiles();
+  journalPending_ = sortOwed_ = false;
+  lock_.Release();
 }
 
 DataFiles::Change::Change(DataFiles& files) : files_(files) {
   if (files_.change_ != nullptr) throw std::logic_error("a change of the data files is open already");
+  files_.RecoverPending();
+  journaled_ = !files_.sorting_;
   files_.change_ = this;
 }
 
 DataFiles::Change::~Change() { RollBack(); }
 
-void DataFiles::Change::KeepLength(int file) {
+void DataFiles::Change::Keep(JournalStep step) {
   if (!open_) throw std::logic_error("the change is over");
+  if (written_) throw std::logic_error("a change keeps what it changes before its first write");
+  steps_.push_back(std::move(step));
+}
+
+void DataFiles::Change::KeepLength(int file) {
   files_.RecordOffset(file, 1);  // fails for a file that is not open
-  steps_.push_back({Kind::Length, file, files_.LengthOf(file), std::string()});
+  Keep(JournalStep::Length(file, files_.LengthOf(file)));
 }
 
 void DataFiles::Change::KeepRecord(int file, double n, std::string_view bytes) {
-  if (!open_) throw std::logic_error("the change is over");
   if (!ValidFile(file) || bytes.size() != static_cast<std::size_t>(RecordLength(file)))
     throw std::logic_error("a kept record must be one whole record of its file");
-  steps_.push_back({Kind::Record, file, files_.RecordOffset(file, n), std::string(bytes)});
+  Keep(JournalStep::Record(file, files_.RecordOffset(file, n), std::string(bytes)));
 }
 
 void DataFiles::Change::Commit(double recordCount) {
   if (!open_) throw std::logic_error("the change is over");
+  if (journalStarted_) {
+    // Flushed before the journal goes: after a power cut the change is there or still journaled.
+    std::vector<int> kept;
+    for (const JournalStep& step : steps_) kept.push_back(step.file);
+    std::string what;
+    if (const int error = files_.SyncFiles(kept, what)) files_.FailSystem(what, error);
+    // A change of an index leaves it to be sorted: the journal says so until a sort is done.
+    for (int file : kept) files_.sortOwed_ = files_.sortOwed_ || (file >= HolAbc && file <= AngAbc);
+    if (const int error = files_.SettleJournal()) files_.FailSystem(std::string(JournalFileName), error);
+  }
   open_ = false;
   files_.change_ = nullptr;
   steps_.clear();
   if (recordCount > files_.recordCount_) files_.recordCount_ = recordCount;
 }
 
-void DataFiles::Change::RollBack() noexcept {
-  if (!open_) return;
+bool DataFiles::Change::RollBack() noexcept {
+  if (!open_) return true;
   open_ = false;
   files_.change_ = nullptr;
-  // Best effort: a failure here cannot be reported any better than the one being reported.
-  for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
-    RecordFile* file = files_.files_[static_cast<std::size_t>(step->file - 1)].get();
-    if (file == nullptr) continue;
-    switch (step->kind) {
-      case Kind::Length: file->Truncate(step->offset); break;
-      case Kind::Record: file->WriteAt(step->offset, step->bytes.data(), step->bytes.size()); break;
+  bool whole = true;
+  if (written_) {
+    for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
+      RecordFile* file = files_.files_[static_cast<std::size_t>(step->file - 1)].get();
+      int error = ENOENT;
+      if (file != nullptr) {
+        error = step->kind == JournalStep::Kind::Length
+                    ? file->Truncate(step->offset)
+                    : file->WriteAt(step->offset, step->bytes.data(), step->bytes.size());
+      }
+      if (error != 0) whole = false;
+    }
+    if (whole && journaled_) {
+      std::vector<int> kept;
+      for (const JournalStep& step : steps_) kept.push_back(step.file);
+      std::string what;
+      whole = files_.SyncFiles(kept, what) == 0;
     }
   }
+  if (journalStarted_ && !(whole && files_.SettleJournal() == 0)) {
+    whole = false;
+    files_.journalPending_ = true;  // the next change, the close or the next start recovers it
+  }
   steps_.clear();
+  return whole;
+}
+
+DataFiles::IndexSort::IndexSort(DataFiles& files) : files_(files) {
+  if (files_.sorting_ || files_.change_ != nullptr)
+    throw std::logic_error("a sort runs inside no other change");
+  files_.RecoverPending();
+  files_.sorting_ = true;
+}
+
+DataFiles::IndexSort::~IndexSort() { files_.sorting_ = false; }  // unfinished: the sort stays owed
+
+void DataFiles::IndexSort::Done() {
+  if (!files_.sorting_) return;
+  files_.sorting_ = false;
+  if (!files_.sortOwed_) return;
+  std::string what;
+  if (const int error = files_.SyncFiles({HolAbc, NemAbc, SloAbc, AngAbc}, what))
+    files_.FailSystem(what, error);
+  files_.sortOwed_ = false;
+  if (const int error = RemoveJournal(files_.directory_)) {
+    files_.sortOwed_ = true;
+    files_.FailSystem(std::string(JournalFileName), error);
+  }
 }
 
 double DataFiles::StoredRecords(int file) {

@@ -7,7 +7,9 @@
 #include <string_view>
 #include <vector>
 
+#include "store/folder_lock.h"
 #include "store/formats.h"
+#include "store/journal.h"
 #include "store/record_file.h"
 #include "store/step_hooks.h"
 
@@ -15,6 +17,11 @@ namespace verbina {
 
 // The eleven fixed-record data files. Every record access is one positioned read or write
 // of one record; nothing is cached beyond one buffer per file.
+//
+// While they are open the folder's writer lock is held, so that no other writer changes them. A
+// change (Change, IndexSort) is recorded in the folder's journal before its first write and the
+// journal is removed once its files are flushed; opening the files first recovers what a killed
+// writer left unfinished.
 class DataFiles {
  public:
   DataFiles(StepHooks& hooks, std::string directory = ".", FileSystem& fileSystem = PosixFileSystem());
@@ -25,20 +32,31 @@ class DataFiles {
   static std::string_view FileName(int file);
   static int RecordLength(int file);
 
-  // Opens files 1 to 11 (creating missing ones empty), lays out their fields and counts them.
+  // Takes the folder's writer lock unless one is held (refused with 75 when another writer holds
+  // it), recovers an unfinished change of a killed writer (see Recovered), removes the leftovers
+  // of a killed tool run, then opens files 1 to 11 (creating missing ones empty), lays out their
+  // fields and counts them.
   void OpenDataFiles();
+  // A lock on the folder taken beforehand (before the terminal is touched), held from now on.
+  void HoldLock(FolderLock lock) { lock_ = std::move(lock); }
+  // What the last OpenDataFiles recovered.
+  const Recovery& Recovered() const { return recovered_; }
   // Reads record n (rounded to a whole number) into the file's buffer; bytes past the end read as 0.
   void ReadRecord(int file, double n);
   // Writes the file's buffer as record n (rounded to a whole number).
   void WriteRecord(int file, double n);
-  // Takes back an unfinished change (see Change), then flushes and closes files 1 to 11 in that
-  // order. Safe to call more than once.
+  // Takes back an unfinished change (see Change), finishes what a failed undo or an unfinished
+  // sort left in the journal where it can, flushes and closes files 1 to 11 in that order and
+  // releases the lock. Safe to call more than once.
   void CloseDataFiles();
 
   // A change of several records that is made whole or not at all. What it keeps is put back
   // (latest first) when a record access fails while it is open, before the failure is
   // reported; when the files are closed; and when it ends without Commit. One at a time: opening
-  // a second while one is open throws std::logic_error.
+  // a second while one is open throws std::logic_error. What it keeps goes into the journal
+  // before its first write, so that a kill or a power cut is undone at the next start; when
+  // the undo itself fails, the failure's detail says so and the journal stays. Inside an
+  // IndexSort the sort's journal covers it: no journal of its own, no flush.
   class Change {
    public:
     explicit Change(DataFiles& files);
@@ -46,28 +64,43 @@ class DataFiles {
     Change(const Change&) = delete;
     Change& operator=(const Change&) = delete;
 
-    // The file is cut back to its present length.
+    // The file is cut back to its present length. Kept before the change's first write.
     void KeepLength(int file);
     // Record n gets these bytes back (what it holds now); they must be one whole record.
     void KeepRecord(int file, double n, std::string_view bytes);
-    // The change stands. A record count above RecordCount becomes RecordCount: an entry that
-    // the change appends counts from here on.
+    // The change stands: its files are flushed and its journal removed. A record count above
+    // RecordCount becomes RecordCount: an entry that the change appends counts from here on.
     void Commit(double recordCount = 0);
 
    private:
     friend class DataFiles;
-    enum class Kind { Length, Record };
-    struct Step {
-      Kind kind;
-      int file;
-      std::int64_t offset;  // the length to cut back to, or where the bytes go back
-      std::string bytes;
-    };
-    void RollBack() noexcept;
+    void Keep(JournalStep step);
+    // False when a write of the undo failed: the journal then stays.
+    bool RollBack() noexcept;
 
     DataFiles& files_;
-    std::vector<Step> steps_;
+    std::vector<JournalStep> steps_;
     bool open_ = true;
+    bool journaled_ = true;  // false inside an IndexSort
+    bool journalStarted_ = false;
+    bool written_ = false;
+  };
+
+  // The sort of the indexes, journaled once. A committed change of an index leaves the journal
+  // saying that the indexes are to be sorted (or, when a sort's first write comes first, the sort
+  // says so then), so that the next start rebuilds the indexes from the word files should the
+  // run stop before the sort is done. Done flushes the indexes and removes the journal; a sort
+  // left unfinished keeps it, and closing the files rebuilds the indexes where it can.
+  class IndexSort {
+   public:
+    explicit IndexSort(DataFiles& files);
+    ~IndexSort();
+    IndexSort(const IndexSort&) = delete;
+    IndexSort& operator=(const IndexSort&) = delete;
+    void Done();
+
+   private:
+    DataFiles& files_;
   };
 
   // Field access on the file's buffer; fields are numbered from 1 in record order.
@@ -106,10 +139,26 @@ class DataFiles {
   std::int64_t LengthOf(int file);
   [[noreturn]] void FailWith(int code, const std::string& what);
   [[noreturn]] void FailSystem(const std::string& what, int error);
+  // Before a write: the journal of the open change or sort, when it is not written yet.
+  void JournalBeforeWrite();
+  // A journal left by a failed undo is recovered before the next change.
+  void RecoverPending();
+  // The journal once a change stands or is undone: a sort still owed, or none.
+  int SettleJournal();
+  void CloseFiles() noexcept;
+  // Flushes the files; the first error, with the file's name in what.
+  int SyncFiles(const std::vector<int>& files, std::string& what);
 
   StepHooks& hooks_;
   double recordCount_ = 0;
   Change* change_ = nullptr;  // the open change
+  bool sorting_ = false;      // an IndexSort is open
+  // The journal says that the indexes are to be sorted: a committed change of an index, or a sort
+  // that has begun, until a sort is done.
+  bool sortOwed_ = false;
+  bool journalPending_ = false;  // a failed undo left the journal
+  FolderLock lock_;
+  Recovery recovered_;
   std::string directory_;
   FileSystem& fileSystem_;
   std::array<std::unique_ptr<RecordFile>, DataFileCount> files_;

@@ -20,6 +20,28 @@ bool FolderImage::Missing(int file) const { return Error(file) == ENOENT; }
 
 bool FolderImage::NotRegular(int file) const { return Error(file) == EINVAL || Error(file) == EISDIR; }
 
+int OpenRetrying(const std::string& path, int flags, mode_t mode) {
+  int fd;
+  do {
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, mode);
+  } while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+int WriteAllTo(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (n == 0) return ENOSPC;
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
 int ReadWholeFile(const std::string& path, std::string& bytes) {
   long long length = 0;
   return ReadFileStart(path, static_cast<std::size_t>(-1), bytes, length);
@@ -28,11 +50,8 @@ int ReadWholeFile(const std::string& path, std::string& bytes) {
 int ReadFileStart(const std::string& path, std::size_t limit, std::string& bytes, long long& length) {
   bytes.clear();
   length = 0;
-  int fd;
-  do {
-    // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
-    fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
+  // O_NONBLOCK: opening a FIFO must not wait for a writer; it is refused below anyway.
+  const int fd = OpenRetrying(path, O_RDONLY | O_NONBLOCK);
   if (fd < 0) {
     const int error = errno;
     // Something that is no regular file is named so even when it cannot be opened (a socket).

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
 #include <string>
 #include <string_view>
@@ -45,6 +47,13 @@ struct FolderImage {
 // nothing and changes nothing: a missing file or one that cannot be read is noted in errors. The
 // folder itself is not checked.
 FolderImage ReadFolderImage(const std::string& folder);
+
+// open(2) with O_CLOEXEC, retried when a signal interrupts it: the descriptor or -1 (errno set).
+int OpenRetrying(const std::string& path, int flags, mode_t mode = 0);
+
+// Writes all the bytes at the descriptor's position: 0, or the error number (ENOSPC when a write
+// makes no progress).
+int WriteAllTo(int fd, std::string_view bytes);
 
 // Reads one file whole: 0, or the error number (ENOENT missing, EINVAL not a regular file,
 // EISDIR a folder).

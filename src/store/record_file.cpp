@@ -63,6 +63,8 @@ class PosixFile : public RecordFile {
     return 0;
   }
 
+  int Sync() override { return ::fsync(fd_) == 0 ? 0 : errno; }
+
  private:
   int fd_;
 };

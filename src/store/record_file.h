@@ -18,6 +18,8 @@ class RecordFile {
   virtual int WriteAt(std::int64_t offset, const char* data, std::size_t size) = 0;
   virtual int Length(std::int64_t& length) = 0;
   virtual int Truncate(std::int64_t length) = 0;
+  // Flushes what was written to the disk.
+  virtual int Sync() = 0;
 };
 
 // Where data files are opened: the real file system, or a test's stand-in that fails on cue.

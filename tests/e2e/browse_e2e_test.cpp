@@ -118,10 +118,11 @@ TEST_F(BrowseE2E, TerminationSignalRestoresTheTerminal) {
 }
 
 TEST(SignalE2E, EveryCatchableSignalRestoresTheTerminal) {
-  // The status is 128 + the signal: an interrupt ends as a termination does, the others end with
-  // their default action (a core dump for some) once the terminal has been put back.
+  // The status is 128 + the signal: the signals that are no fault of the program end it as a
+  // termination does, the faults with their default action (a core dump) once the terminal has
+  // been put back.
   for (int sig : {SIGINT, SIGHUP, SIGQUIT, SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGUSR1, SIGUSR2,
-                  SIGPIPE, SIGALRM}) {
+                  SIGPIPE, SIGALRM, SIGXCPU, SIGVTALRM, SIGPROF, SIGRTMIN}) {
     SCOPED_TRACE(strsignal(sig));
     TmuxSession session;
     session.Start({VERBINA_BINARY, "."});

@@ -393,6 +393,14 @@ TEST(ExportE2E, BadInputIsRefusedAndNothingIsLost) {
   EXPECT_FALSE(fs::exists(PathIn(sd, "verbina-sk.dict.dz")));
   EXPECT_EQ(Names(sd).size(), 16u);
 
+  // The work folder of a stopped export is no other file, and the next export removes it.
+  const std::string stopped = PathIn(sd, ".work.verbina-Ab12Cd");
+  fs::create_directory(stopped);
+  std::ofstream(PathIn(stopped, "verbina-sk.idx")) << "half";
+  ASSERT_EQ(Tool({"export", "--format", "stardict", "-d", dictionary.folder, sd}).status, 0);
+  EXPECT_FALSE(fs::exists(stopped));
+  EXPECT_EQ(Names(sd).size(), 16u);
+
   // No folder to write into.
   const std::string file = PathIn(out, "notes.txt");
   r = exportTo(file);

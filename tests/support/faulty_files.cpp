@@ -1,5 +1,8 @@
 #include "support/faulty_files.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 namespace verbina::testing {
 
 class FaultyFile : public RecordFile {
@@ -15,7 +18,14 @@ class FaultyFile : public RecordFile {
     return real_->ReadAt(offset, data, size, got);
   }
   int WriteAt(std::int64_t offset, const char* data, std::size_t size) override {
-    if (++owner_.writes == owner_.failWriteAt_) {
+    ++owner_.writes;
+    if (owner_.writes + owner_.syncs == owner_.killAt_) {
+      if (owner_.killFault_ == WriteFault::PartStored && size > 0)
+        real_->WriteAt(offset, data, (size + 1) / 2);
+      ::kill(::getpid(), SIGKILL);
+    }
+    if (owner_.writes == owner_.failWriteAt_ ||
+        (owner_.failAllLater_ && owner_.writes > owner_.failWriteAt_)) {
       if (owner_.writeFault_ == WriteFault::PartStored && size > 0)
         real_->WriteAt(offset, data, (size + 1) / 2);
       return owner_.writeError_;
@@ -24,6 +34,10 @@ class FaultyFile : public RecordFile {
   }
   int Length(std::int64_t& length) override { return real_->Length(length); }
   int Truncate(std::int64_t length) override { return real_->Truncate(length); }
+  int Sync() override {
+    if (++owner_.syncs + owner_.writes == owner_.killAt_) ::kill(::getpid(), SIGKILL);
+    return real_->Sync();
+  }
 
  private:
   FaultyFileSystem& owner_;

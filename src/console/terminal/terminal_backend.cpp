@@ -57,12 +57,20 @@ void OnSignal(int sig) {
   errno = savedErrno;
 }
 
-constexpr int CaughtSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGWINCH};
+// Signals that end the program the orderly way, like SIGTERM: the handler notes the signal, and
+// the next poll throws ProgramEnd{128 + signal}, so that an unfinished change is undone, the files
+// are closed and the terminal is restored. They are every signal whose default ends the process
+// and that is no fault of the program itself; SIGWINCH (a resize) is caught here as well.
+std::vector<int> CaughtSignals() {
+  std::vector<int> signals = {SIGTERM, SIGHUP,  SIGINT,    SIGWINCH, SIGQUIT, SIGUSR1,   SIGUSR2, SIGALRM,
+                              SIGPIPE, SIGXCPU, SIGVTALRM, SIGPROF,  SIGIO,   SIGSTKFLT, SIGPWR};
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) signals.push_back(sig);
+  return signals;
+}
 
-// Signals whose default action ends the process at once: the terminal is put back from the
-// handler itself, then the signal is raised again with its default action.
-constexpr int FatalSignals[] = {SIGQUIT, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,
-                                SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM, SIGXCPU, SIGXFSZ};
+// Faults of the program itself end it at once: the terminal is put back from the handler, then
+// the signal is raised again with its default action. The next start recovers an unfinished change.
+constexpr int FatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
 
 // What the fatal-signal handler writes back: the terminal modes from before the start and the
 // terminal's own strings that leave the alternate screen and show the cursor.
@@ -156,8 +164,10 @@ struct TerminalBackend::Impl {
   KeyDecoder decoder;
   int wakeRead = -1;
   int wakeWrite = -1;
-  std::array<struct sigaction, std::size(CaughtSignals)> savedActions{};
+  std::vector<int> caughtSignals = CaughtSignals();
+  std::vector<struct sigaction> savedActions = std::vector<struct sigaction>(caughtSignals.size());
   std::array<struct sigaction, std::size(FatalSignals)> savedFatalActions{};
+  struct sigaction savedFileSizeAction {};
   bool inputLost = false;
 
   bool tooSmall = false;
@@ -214,9 +224,15 @@ void TerminalBackend::Impl::Start() {
   action.sa_handler = OnSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = 0;  // no SA_RESTART: a blocked poll returns
-  for (std::size_t i = 0; i < std::size(CaughtSignals); ++i) {
-    sigaction(CaughtSignals[i], &action, &savedActions[i]);
+  for (std::size_t i = 0; i < caughtSignals.size(); ++i) {
+    sigaction(caughtSignals[i], &action, &savedActions[i]);
   }
+  // A write beyond the file size limit then fails with EFBIG, which is reported and undone like
+  // a full disk, instead of ending the program in the middle of an entry.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &savedFileSizeAction);
   if (tcgetattr(STDIN_FILENO, &g_savedModes) == 0) g_haveSavedModes = 1;
   g_resetLength = 0;
   struct sigaction fatal {};
@@ -267,9 +283,10 @@ void TerminalBackend::Impl::Stop() {
     term = nullptr;
   }
   std::fflush(stdout);
-  for (std::size_t i = 0; i < std::size(CaughtSignals); ++i) {
-    sigaction(CaughtSignals[i], &savedActions[i], nullptr);
+  for (std::size_t i = 0; i < caughtSignals.size(); ++i) {
+    sigaction(caughtSignals[i], &savedActions[i], nullptr);
   }
+  sigaction(SIGXFSZ, &savedFileSizeAction, nullptr);
   for (std::size_t i = 0; i < std::size(FatalSignals); ++i) {
     sigaction(FatalSignals[i], &savedFatalActions[i], nullptr);
   }

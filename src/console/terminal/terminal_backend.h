@@ -13,7 +13,9 @@ namespace verbina {
 // The real terminal: draws the screen model with ncursesw and decodes the bytes typed on
 // standard input. Only one can be alive at a time. A terminal smaller than 80x25 shows a notice
 // and holds the program inside Poll/Wait until it is big enough; keys typed meanwhile are kept.
-// SIGTERM and SIGHUP (and a lost terminal) end the program by throwing ProgramEnd{128 + signal}.
+// SIGTERM, SIGHUP, SIGQUIT, SIGUSR1 and every other signal that would end the process and is no
+// fault of the program (and a lost terminal) end the program by throwing ProgramEnd{128 + signal};
+// SIGXFSZ is ignored while the terminal is taken, so that writes over the size limit fail.
 class TerminalBackend : public Backend {
  public:
   // True when standard input and standard output are both terminals.

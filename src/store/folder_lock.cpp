@@ -1,0 +1,112 @@
+#include "store/folder_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "store/folder_image.h"
+
+namespace verbina {
+
+namespace {
+
+// The lock file is never opened through a symbolic link, and never waits (a FIFO planted there).
+int OpenLockFile(const std::string& path, int flags) {
+  return OpenRetrying(path, flags | O_NOFOLLOW | O_NONBLOCK, 0644);
+}
+
+int FlockRetrying(int fd, int operation) {
+  int result;
+  do {
+    result = ::flock(fd, operation);
+  } while (result != 0 && errno == EINTR);
+  return result == 0 ? 0 : errno;
+}
+
+// The process id written in the lock file; -1 when it holds none.
+long HolderPid(int fd) {
+  char text[32] = {};
+  const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+  if (n <= 0) return -1;
+  long pid = 0;
+  for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) pid = pid * 10 + (text[i] - '0');
+  return pid > 0 ? pid : -1;
+}
+
+}  // namespace
+
+std::string FolderShown(const std::string& folder) {
+  std::error_code error;
+  std::filesystem::path path = std::filesystem::absolute(folder.empty() ? "." : folder, error);
+  if (error) return folder;
+  path = path.lexically_normal();
+  std::string shown = path.string();
+  if (shown.size() > 1 && shown.back() == '/') shown.pop_back();
+  return shown;
+}
+
+std::string FolderInUseText(const std::string& folder, long pid) {
+  return FolderShown(folder) + " is in use by " +
+         (pid > 0 ? "process " + std::to_string(pid) : std::string("another process")) +
+         " (another verbina or verbina-data writes to it)";
+}
+
+FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
+  if (this != &other) {
+    Release();
+    fd_ = other.fd_;
+    other.fd_ = -1;
+  }
+  return *this;
+}
+
+std::string FolderLock::Take(const std::string& folder) {
+  Release();
+  const std::string path = PathIn(folder, LockFileName);
+  const int fd = OpenLockFile(path, O_RDWR | O_CREAT);
+  if (fd < 0) {
+    const int error = errno;
+    return "cannot lock " + FolderShown(folder) + ": " + std::string(LockFileName) + ": " +
+           (error == ELOOP ? "a symbolic link" : std::strerror(error));
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return "cannot lock " + FolderShown(folder) + ": " + std::string(LockFileName) + " is not a regular file";
+  }
+  if (const int error = FlockRetrying(fd, LOCK_EX | LOCK_NB)) {
+    const long pid = error == EWOULDBLOCK ? HolderPid(fd) : 0;
+    ::close(fd);
+    if (error == EWOULDBLOCK) return FolderInUseText(folder, pid);
+    return "cannot lock " + FolderShown(folder) + ": " + std::strerror(error);
+  }
+  const std::string pid = std::to_string(::getpid()) + "\n";
+  if (::ftruncate(fd, 0) != 0 ||
+      ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+    // The lock holds without the id: a refused writer then names no process.
+  }
+  fd_ = fd;
+  return {};
+}
+
+void FolderLock::Release() noexcept {
+  if (fd_ < 0) return;
+  ::close(fd_);  // the lock goes with the descriptor; the file stays
+  fd_ = -1;
+}
+
+long FolderWriter(const std::string& folder) {
+  const int fd = OpenLockFile(PathIn(folder, LockFileName), O_RDONLY);
+  if (fd < 0) return 0;  // no lock file: no writer ever ran here, or it cannot be read
+  long pid = 0;
+  if (FlockRetrying(fd, LOCK_SH | LOCK_NB) == EWOULDBLOCK) pid = HolderPid(fd);
+  ::close(fd);
+  return pid;
+}
+
+}  // namespace verbina

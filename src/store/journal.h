@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "store/record_file.h"
+
+namespace verbina {
+
+// The journal of a folder's unfinished change: what a writer is about to do, written whole and
+// flushed before the change's first write and removed once the changed files are flushed. The
+// next writer (under the folder's lock) finishes or undoes what it finds there.
+inline constexpr std::string_view JournalFileName = ".verbina.journal";
+
+struct JournalStep {
+  enum class Kind {
+    Length,          // the file is cut back to offset bytes
+    Record,          // bytes go back to the file at offset
+    RebuildIndexes,  // the four indexes are built again from the word files
+    Rename,          // from is renamed over to (names in the folder): files being switched
+  };
+  Kind kind = Kind::Length;
+  int file = 0;
+  std::int64_t offset = 0;
+  std::string bytes;
+  std::string from, to;
+
+  static JournalStep Length(int file, std::int64_t length) {
+    return {Kind::Length, file, length, {}, {}, {}};
+  }
+  static JournalStep Record(int file, std::int64_t offset, std::string bytes) {
+    return {Kind::Record, file, offset, std::move(bytes), {}, {}};
+  }
+  static JournalStep RebuildIndexes() { return {Kind::RebuildIndexes, 0, 0, {}, {}, {}}; }
+  static JournalStep Rename(std::string from, std::string to) {
+    return {Kind::Rename, 0, 0, {}, std::move(from), std::move(to)};
+  }
+};
+
+// The journal as stored, and back. A text that does not end with its end line was cut off while
+// it was written (nothing had been changed yet): Torn. One that ends but does not parse: Damaged.
+std::string JournalText(const std::vector<JournalStep>& steps);
+struct JournalRead {
+  enum class State { None, Torn, Damaged, Whole };
+  State state = State::None;
+  std::vector<JournalStep> steps;
+  int error = 0;  // reading it failed with this error number
+};
+JournalRead ParseJournal(std::string_view text);
+JournalRead ReadJournal(const std::string& folder);
+
+// Each answers 0 or an error number. Writing creates the file new or over an old one (never
+// through a symbolic link) and flushes it and the folder; removing flushes the folder.
+int WriteJournal(const std::string& folder, const std::vector<JournalStep>& steps);
+int RemoveJournal(const std::string& folder);
+int SyncFolder(const std::string& folder);
+
+// What recovering a journal does, as each program says it.
+struct Recovery {
+  bool entryTakenOut = false;    // a new entry that was not finished: the files cut back
+  bool overwriteUndone = false;  // an overwrite that was not finished: the old words put back
+  bool indexesRebuilt = false;   // a sort that was not finished: the indexes built from the word files
+  bool filesSwitched = false;    // an import or repair stopped while it switched files: finished
+  bool Any() const { return entryTakenOut || overwriteUndone || indexesRebuilt || filesSwitched; }
+};
+Recovery RecoveryOf(const std::vector<JournalStep>& steps);
+// "an unfinished new entry taken out; ..." in English.
+std::string RecoveryText(const Recovery& recovery);
+
+// Finishes or undoes the unfinished change of a folder, if its journal holds one, and removes the
+// journal; the caller holds the folder's lock. Answers 0 or an error number, with `what` naming
+// what failed; the journal then stays for the next try. The data files are opened on fileSystem.
+int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& done, std::string& what);
+
+// Files that the tool creates get a unique temporary name in the folder where they end up:
+// ".<name>.verbina-XXXXXX" (the pattern for mkstemp). Such a name is recognised as a leftover.
+std::string TemporaryPattern(std::string_view name);
+bool IsTemporaryName(std::string_view name);
+// Removes the leftovers of killed runs in a folder: regular files with a temporary name that no
+// process is writing (their creator holds a lock on them while it writes). Answers how many.
+int RemoveLeftovers(const std::string& folder);
+
+}  // namespace verbina

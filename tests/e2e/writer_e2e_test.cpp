@@ -1,0 +1,171 @@
+// The real program as a writer of its folder: a second writer is refused, an orderly signal in the
+// middle of an entry undoes it, a kill is recovered at the next start, and a write over the file
+// size limit is reported and undone.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <array>
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/process.h"
+#include "e2e/program_steps.h"
+#include "e2e/tmux_session.h"
+#include "store/dictionary_build.h"
+#include "store/files.h"
+#include "support/problems.h"
+
+namespace verbina::e2e {
+namespace {
+
+// Three entries (Slovak: dom, macka, slnko), or as many as given of generated words.
+void WriteEntries(TmuxSession& session, int count = 0) {
+  std::vector<EntryWords> entries = {
+      {"huis", "Haus", "dom", "house"}, {"kat", "Katze", "macka", "cat"}, {"zon", "Sonne", "slnko", "sun"}};
+  for (int i = 0; i < count - 3; ++i) {
+    const std::string word = "w" + std::to_string(100 + i);
+    entries.push_back({word, word, word, word});
+  }
+  std::array<std::string, 8> files = BuildWordAndIndexFiles(entries);
+  for (int file = HolNed; file <= AngAbc; ++file)
+    session.WriteFile(std::string(DataFiles::FileName(file)), files[static_cast<std::size_t>(file - 1)]);
+}
+
+void PassTheTitle(TmuxSession& session) {
+  ASSERT_TRUE(session.WaitUntil(TextAt(23, 60, "Verbina v 1.50")));
+  session.Type(" ");
+  ASSERT_TRUE(session.WaitUntil(TextAt(11, 42, "dom")));
+}
+
+std::string Problems(const TmuxSession& session) {
+  std::string problems;
+  for (const std::string& problem : testing::Problems(session.Directory())) problems += problem + "\n";
+  return problems;
+}
+
+long SizeOf(const TmuxSession& session, const std::string& name) {
+  struct stat info;
+  return ::stat(session.Path(name).c_str(), &info) == 0 ? static_cast<long>(info.st_size) : -1;
+}
+
+// Every word file and every index file holds this many records.
+void ExpectRecords(const TmuxSession& session, long records) {
+  for (int file = HolNed; file <= AngAbc; ++file) {
+    const std::string name(DataFiles::FileName(file));
+    EXPECT_EQ(SizeOf(session, name), records * DataFiles::RecordLength(file)) << name;
+  }
+}
+
+// Starts the program on three entries, starts word entry and types the first word whole and the
+// start of the second.
+void TypeOneWordAndAHalf(TmuxSession& session) {
+  WriteEntries(session);
+  session.Start({VERBINA_BINARY, "."});
+  PassTheTitle(session);
+  session.Type("p");
+  ASSERT_TRUE(session.WaitUntil(TextAt(23, 1, "Chces to slovo prepisat")));
+  session.Type("n");
+  session.Type("meisje");
+  session.Press("Enter");
+  session.Type("Mad");
+  ASSERT_TRUE(session.WaitUntil(TextAt(12, 22, "Mad")));
+  EXPECT_EQ(SizeOf(session, "hol.ned"), 80);  // the first word is written
+}
+
+TEST(WriterE2E, ASecondWriterIsRefusedAndReadersSayThatTheFolderIsInUse) {
+  TmuxSession first;
+  WriteEntries(first);
+  first.Start({VERBINA_BINARY, "."});
+  PassTheTitle(first);
+  const std::string pid = std::to_string(first.ProgramPid());
+  const std::string inUse =
+      " is in use by process " + pid + " (another verbina or verbina-data writes to it)";
+
+  TmuxSession second(first.Directory());
+  const std::string errors = first.Directory() + "/../second-errors";
+  second.Start({"/bin/sh", "-c", std::string("exec ") + VERBINA_BINARY + " . 2>../second-errors"});
+  const std::optional<int> status = second.WaitForExit();
+  ASSERT_TRUE(status) << second.Screen();
+  EXPECT_EQ(*status, 2);
+  std::string line;
+  std::getline(std::ifstream(errors), line);
+  EXPECT_TRUE(line.starts_with("verbina: /") && line.ends_with(inUse)) << line;
+  EXPECT_EQ(second.TerminalRestoreProblems(), "");  // it never took the terminal
+
+  ProcessResult repair = RunProcess({VERBINA_DATA_BINARY, "repair", "-d", first.Directory()});
+  EXPECT_EQ(repair.status, 2);
+  EXPECT_NE(repair.err.find(inUse + "; nothing changed"), std::string::npos) << repair.err;
+  ProcessResult check = RunProcess({VERBINA_DATA_BINARY, "check", "-d", first.Directory()});
+  EXPECT_EQ(check.status, 0) << check.out;
+  EXPECT_NE(check.err.find(inUse + "; what is read may be changing"), std::string::npos) << check.err;
+
+  EXPECT_TRUE(first.Running());
+  QuitFromMainScreen(first);
+  EXPECT_EQ(RunProcess({VERBINA_DATA_BINARY, "repair", "-d", first.Directory()}).status, 0);
+}
+
+// A signal that is no fault of the program, between two words: the entry is undone, the files are
+// closed and the terminal restored, with status 128 + the signal.
+TEST(WriterE2E, AnOrderlySignalBetweenTwoWordsUndoesTheEntry) {
+  for (int sig : {SIGUSR1, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(sig));
+    TmuxSession session;
+    TypeOneWordAndAHalf(session);
+    ASSERT_EQ(::kill(session.ProgramPid(), sig), 0);
+    const std::optional<int> status = session.WaitForExit();
+    ASSERT_TRUE(status) << session.Screen();
+    EXPECT_EQ(*status, 128 + sig);
+    EXPECT_EQ(session.TerminalRestoreProblems(), "");
+    ExpectRecords(session, 3);
+    EXPECT_EQ(SizeOf(session, ".verbina.journal"), -1);
+    EXPECT_EQ(Problems(session), "");
+  }
+}
+
+// SIGKILL after the first word: the next start takes the half entry out and says so on row 23.
+TEST(WriterE2E, AKillInTheMiddleOfAnEntryIsRecoveredAtTheNextStart) {
+  TmuxSession killed;
+  TypeOneWordAndAHalf(killed);
+  ASSERT_EQ(::kill(killed.ProgramPid(), SIGKILL), 0);
+  const std::optional<int> status = killed.WaitForExit();
+  ASSERT_TRUE(status);
+  EXPECT_EQ(*status, 128 + SIGKILL);
+  EXPECT_EQ(SizeOf(killed, "hol.ned"), 80);
+  EXPECT_GT(SizeOf(killed, ".verbina.journal"), 0);
+
+  TmuxSession next(killed.Directory());
+  next.Start({VERBINA_BINARY, "."});
+  PassTheTitle(next);
+  ASSERT_TRUE(next.WaitUntil(TextAt(23, 1, "Obnova po preruseni: nedokoncene nove slovo zrusene.")));
+  ExpectRecords(next, 3);
+  EXPECT_EQ(SizeOf(next, ".verbina.journal"), -1);
+  QuitFromMainScreen(next);
+  EXPECT_EQ(Problems(next), "");
+}
+
+// Over the file size limit a write fails with "File too large": reported, undone, and the program
+// goes on.
+TEST(WriterE2E, AWriteOverTheFileSizeLimitIsReportedAndUndone) {
+  TmuxSession session;
+  WriteEntries(session, 25);  // hol.ned 500 bytes, a limit of 512
+  session.Start({"/bin/sh", "-c", std::string("ulimit -f 1; exec ") + VERBINA_BINARY + " ."});
+  PassTheTitle(session);
+  session.Type("pnaaa");
+  session.Press("Enter");
+  ScreenShot failed;
+  ASSERT_TRUE(session.WaitUntil(OnScreen("Chyba c. 51"), failed));
+  EXPECT_TRUE(failed.Contains("hol.ned, record 26: File too large")) << failed;
+  ExpectRecords(session, 25);
+  EXPECT_EQ(SizeOf(session, ".verbina.journal"), -1);
+  session.Type(" ");
+  ASSERT_TRUE(session.WaitUntil(TextAt(25, 3, "Vyhl")));
+  QuitFromMainScreen(session);
+  EXPECT_EQ(Problems(session), "");
+}
+
+}  // namespace
+}  // namespace verbina::e2e
