@@ -29,15 +29,17 @@ long Rows(const std::string& table) {
 }
 
 TEST(ShippedData, PassesCheckAndMeetsTheCounts) {
-  if (Rows("entries.tsv") < 5000)
+  if (Rows("entries.tsv") < 8500)
     GTEST_SKIP() << "data/entries.tsv holds " << Rows("entries.tsv")
-                 << " entries, the sample; the shipped dictionary needs at least 5,000";
+                 << " entries, the sample; the shipped dictionary needs at least 8,500";
   testing::TempDir folder;
   std::ostringstream out, err;
   ASSERT_EQ(data::Import(folder.path(), Sources, false, true, out, err), data::ExitOk) << err.str();
   EXPECT_EQ(Problems(folder.path()), std::vector<std::string>());
   const auto files = testing::ReadDataFiles(folder.path());
-  EXPECT_GE(files[HolNed - 1].size() / 20, 5000u);
+  // 8,500 to 9,000 entries: the number field holds 9,999, which leaves the user at least 999.
+  EXPECT_GE(files[HolNed - 1].size() / 20, 8500u);
+  EXPECT_LE(files[HolNed - 1].size() / 20, 9000u);
   EXPECT_GE(files[HolGrm - 1].size() / 48, 231u);
   EXPECT_GE(files[NemGrm - 1].size() / 46, 220u);
   EXPECT_GE(files[AngGrm - 1].size() / 30, 208u);
