@@ -110,6 +110,9 @@ TEST(DataLookup, FormsOfAStoredWord) {
                                              "e")),
             std::vector<std::string>{"strasse"});
   EXPECT_EQ(data::LookupForms(WordFieldBytes(EmptyWordMark)), std::vector<std::string>{"\xE2\x94\x80"});  // ─
+  // A ", " within brackets separates no forms: "ill)" is no word to find.
+  EXPECT_EQ(data::LookupForms(WordFieldBytes("feel (well, ill)")),
+            std::vector<std::string>{"feel (well, ill)"});
 }
 
 class DataLookupCommand : public ::testing::Test {

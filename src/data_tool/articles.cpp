@@ -6,6 +6,7 @@
 
 #include "cp437/cp437_text.h"
 #include "data_tool/lookup.h"
+#include "data_tool/text.h"
 #include "store/formats.h"
 
 namespace verbina::data {
@@ -18,12 +19,6 @@ constexpr std::array<ExportLanguage, 4> Languages{{
     {"sk", "Slovak"},
     {"en", "English"},
 }};
-
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
 
 // Headwords that differ only in the case of ASCII letters are one for StarDict and dictd.
 std::string AsciiLower(std::string_view word) {
@@ -53,33 +48,6 @@ std::string BookName(int language) {
     first = false;
   }
   return name;
-}
-
-WordForms TakeApart(std::string_view cp437Word) {
-  WordForms word;
-  std::string_view text = Trimmed(cp437Word);
-  if (text == EmptyWordMark) return word;
-  constexpr std::string_view Neuter = " -n-";
-  if (text.size() > Neuter.size() && text.ends_with(Neuter)) {
-    word.neuter = true;
-    text = Trimmed(text.substr(0, text.size() - Neuter.size()));
-  }
-  std::string unmarked;
-  for (char c : text)
-    if (c != '/') unmarked += c;
-  // ", " separates written forms, except within brackets: "feel (well, ill)" is one.
-  std::size_t start = 0, depth = 0;
-  for (std::size_t i = 0; i <= unmarked.size(); ++i) {
-    const bool end = i == unmarked.size();
-    if (!end && unmarked[i] == '(') ++depth;
-    if (!end && unmarked[i] == ')' && depth > 0) --depth;
-    if (!end && !(depth == 0 && unmarked.compare(i, 2, ", ") == 0)) continue;
-    const std::string_view form = Trimmed(std::string_view(unmarked).substr(start, i - start));
-    if (!form.empty() && form != EmptyWordMark) AddOnce(word.forms, Utf8Text(form));
-    start = i + 2;
-    ++i;
-  }
-  return word;
 }
 
 std::string SaidPlainly(const WordForms& word, int language) {

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "data_tool/word_marks.h"
 #include "store/folder_image.h"
 
 namespace verbina::data {
@@ -19,14 +20,6 @@ std::string DictionaryName(int language);
 // "Verbina Dutch → German, Slovak, English".
 std::string BookName(int language);
 
-// A stored word taken apart from its marks: the written forms of "a, b" (UTF-8, without the
-// slash of a separable verb and the " -n-" of a Dutch neuter noun), and whether it had " -n-".
-// A ", " within brackets separates nothing: "feel (well, ill)" is one form.
-struct WordForms {
-  std::vector<std::string> forms;  // empty for no word ("─" or blanks)
-  bool neuter = false;
-};
-WordForms TakeApart(std::string_view cp437Word);
 // The word said plainly in its language: "het huis", "het cadeau, het kado", "opbellen".
 std::string SaidPlainly(const WordForms& word, int language);
 // The other ways a form is typed: with plain letters ("Strasse" for "Straße", "caj" for "čaj"),

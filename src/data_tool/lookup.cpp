@@ -5,6 +5,7 @@
 
 #include "cp437/cp437.h"
 #include "data_tool/text.h"
+#include "data_tool/word_marks.h"
 #include "store/formats.h"
 
 namespace verbina::data {
@@ -43,12 +44,6 @@ void AppendFolded(std::string& out, char32_t ch) {
   for (std::size_t i = from; i < out.size(); ++i) out[i] = FoldAtoZ(out[i]);
 }
 
-std::string_view Trimmed(std::string_view text) {
-  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
-
 // A folded form without its marks: no slash, no " -n-" at the end.
 std::string Unmarked(std::string_view folded) {
   std::string form;
@@ -84,17 +79,10 @@ std::string FoldedCp437(std::string_view cp437) {
 }  // namespace
 
 std::vector<std::string> LookupForms(std::string_view cp437Word) {
-  const std::string folded = FoldedCp437(cp437Word);
-  std::vector<std::string> forms = {Unmarked(folded)};
-  std::size_t start = 0;
-  if (folded.find(", ") != std::string::npos) {
-    for (;;) {
-      const std::size_t end = folded.find(", ", start);
-      forms.push_back(Unmarked(std::string_view(folded).substr(start, end - start)));
-      if (end == std::string::npos) break;
-      start = end + 2;
-    }
-  }
+  std::vector<std::string> forms = {Unmarked(FoldedCp437(cp437Word))};
+  const WordForms word = TakeApart(cp437Word);
+  if (word.forms.size() > 1)
+    for (const std::string& form : word.forms) forms.push_back(FoldedUtf8(form));
   std::erase_if(forms, [](const std::string& form) { return form.empty(); });
   return forms;
 }

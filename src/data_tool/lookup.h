@@ -12,7 +12,8 @@ namespace verbina::data {
 void AppendPlain(std::string& out, char32_t ch);
 
 // The forms by which a stored word is found, folded: the word without its marks (" -n-" after a
-// neuter noun, the slash of a separable verb), and each of its written forms ("kauwgom, kauwgum").
+// neuter noun, the slash of a separable verb), and each of its written forms ("kauwgom, kauwgum",
+// as TakeApart finds them).
 std::vector<std::string> LookupForms(std::string_view cp437Word);
 // The form a typed word is looked up by: folded, its marks and outer blanks dropped.
 std::string LookupKey(std::string_view utf8Word);

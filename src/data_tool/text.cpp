@@ -16,6 +16,11 @@ std::string_view WithoutTrailingBlanks(std::string_view field) {
   return field;
 }
 
+std::string_view Trimmed(std::string_view text) {
+  while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  return WithoutTrailingBlanks(text);
+}
+
 std::string JsonString(std::string_view utf8) {
   std::string out = "\"";
   for (char c : utf8) {

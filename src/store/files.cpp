@@ -254,8 +254,7 @@ void DataFiles::Change::Commit(double recordCount) {
   if (!open_) throw std::logic_error("the change is over");
   if (journalStarted_) {
     // Flushed before the journal goes: after a power cut the change is there or still journaled.
-    std::vector<int> kept;
-    for (const JournalStep& step : steps_) kept.push_back(step.file);
+    const std::vector<int> kept = KeptFiles();
     std::string what;
     if (const int error = files_.SyncFiles(kept, what)) files_.FailSystem(what, error);
     // A change of an index leaves it to be sorted: the journal says so until a sort is done.
@@ -268,6 +267,12 @@ void DataFiles::Change::Commit(double recordCount) {
   if (recordCount > files_.recordCount_) files_.recordCount_ = recordCount;
 }
 
+std::vector<int> DataFiles::Change::KeptFiles() const {
+  std::vector<int> files;
+  for (const JournalStep& step : steps_) files.push_back(step.file);
+  return files;
+}
+
 bool DataFiles::Change::RollBack() noexcept {
   if (!open_) return true;
   open_ = false;
@@ -276,19 +281,11 @@ bool DataFiles::Change::RollBack() noexcept {
   if (written_) {
     for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
       RecordFile* file = files_.files_[static_cast<std::size_t>(step->file - 1)].get();
-      int error = ENOENT;
-      if (file != nullptr) {
-        error = step->kind == JournalStep::Kind::Length
-                    ? file->Truncate(step->offset)
-                    : file->WriteAt(step->offset, step->bytes.data(), step->bytes.size());
-      }
-      if (error != 0) whole = false;
+      if (file == nullptr || UndoStep(*file, *step) != 0) whole = false;
     }
     if (whole && journaled_) {
-      std::vector<int> kept;
-      for (const JournalStep& step : steps_) kept.push_back(step.file);
       std::string what;
-      whole = files_.SyncFiles(kept, what) == 0;
+      whole = files_.SyncFiles(KeptFiles(), what) == 0;
     }
   }
   if (journalStarted_ && !(whole && files_.SettleJournal() == 0)) {

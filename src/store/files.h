@@ -77,6 +77,8 @@ class DataFiles {
     void Keep(JournalStep step);
     // False when a write of the undo failed: the journal then stays.
     bool RollBack() noexcept;
+    // The files of what it keeps, in order.
+    std::vector<int> KeptFiles() const;
 
     DataFiles& files_;
     std::vector<JournalStep> steps_;

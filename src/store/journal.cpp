@@ -171,6 +171,12 @@ int RebuildIndexes(OpenFiles& files, std::string& what) {
 
 }  // namespace
 
+int UndoStep(RecordFile& file, const JournalStep& step) {
+  return step.kind == JournalStep::Kind::Length
+             ? file.Truncate(step.offset)
+             : file.WriteAt(step.offset, step.bytes.data(), step.bytes.size());
+}
+
 std::string JournalText(const std::vector<JournalStep>& steps) {
   std::string text = std::string(FirstLine) + "\n";
   for (const JournalStep& step : steps) {
@@ -315,11 +321,7 @@ int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& d
     if (step->kind != JournalStep::Kind::Length && step->kind != JournalStep::Kind::Record) continue;
     int error = 0;
     RecordFile* file = files.Get(step->file, error);
-    if (file != nullptr) {
-      error = step->kind == JournalStep::Kind::Length
-                  ? file->Truncate(step->offset)
-                  : file->WriteAt(step->offset, step->bytes.data(), step->bytes.size());
-    }
+    if (file != nullptr) error = UndoStep(*file, *step);
     if (error != 0) {
       what = Name(step->file);
       return error;

@@ -41,6 +41,10 @@ struct JournalStep {
   }
 };
 
+// Puts back what a Length or Record step kept: the file cut back, or the bytes written again.
+// Answers 0 or an error number.
+int UndoStep(RecordFile& file, const JournalStep& step);
+
 // The journal as stored, and back. A text that does not end with its end line was cut off while
 // it was written (nothing had been changed yet): Torn. One that ends but does not parse: Damaged.
 std::string JournalText(const std::vector<JournalStep>& steps);

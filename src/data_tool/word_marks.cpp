@@ -1,0 +1,54 @@
+#include "data_tool/word_marks.h"
+
+#include <algorithm>
+
+#include "cp437/cp437_text.h"
+#include "data_tool/text.h"
+#include "store/formats.h"
+
+namespace verbina::data {
+
+namespace {
+
+constexpr std::string_view Neuter = " -n-";
+
+// The form without a " -n-" at its end; notes that it had one.
+std::string_view WithoutNeuter(std::string_view form, bool& neuter) {
+  if (form.size() > Neuter.size() && form.ends_with(Neuter)) {
+    neuter = true;
+    form = Trimmed(form.substr(0, form.size() - Neuter.size()));
+  }
+  return form;
+}
+
+}  // namespace
+
+WordForms TakeApart(std::string_view cp437Word) {
+  WordForms word;
+  std::string_view text = Trimmed(cp437Word);
+  if (text == EmptyWordMark) return word;
+  text = WithoutNeuter(text, word.neuter);
+  std::string unmarked;
+  for (char c : text)
+    if (c != '/') unmarked += c;
+  // ", " separates written forms, except within brackets.
+  std::size_t start = 0, depth = 0;
+  for (std::size_t i = 0; i <= unmarked.size(); ++i) {
+    const bool end = i == unmarked.size();
+    if (!end && unmarked[i] == '(') ++depth;
+    if (!end && unmarked[i] == ')' && depth > 0) --depth;
+    if (!end && !(depth == 0 && unmarked.compare(i, 2, ", ") == 0)) continue;
+    const std::string_view form =
+        WithoutNeuter(Trimmed(std::string_view(unmarked).substr(start, i - start)), word.neuter);
+    if (!form.empty() && form != EmptyWordMark) {
+      std::string utf8 = Utf8Text(form);
+      if (std::find(word.forms.begin(), word.forms.end(), utf8) == word.forms.end())
+        word.forms.push_back(std::move(utf8));
+    }
+    start = i + 2;
+    ++i;
+  }
+  return word;
+}
+
+}  // namespace verbina::data
