@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string_view>
 
@@ -69,11 +70,14 @@ FolderLock LockForWriting(const std::string& folder, std::string_view command, s
   return lock;
 }
 
-// A reading command never waits: it says when a writer holds the folder, and reads on.
-void NoteWriter(const std::string& folder, std::string_view command, std::ostream& err) {
-  if (const long pid = FolderWriter(folder); pid != 0)
+// A reading command never waits: it says when a writer holds the folder, and reads on. True
+// when one does.
+bool NoteWriter(const std::string& folder, std::string_view command, std::ostream& err) {
+  const long pid = FolderWriter(folder);
+  if (pid != 0)
     err << "verbina-data " << command << ": note: " << FolderInUseText(folder, pid)
         << "; what is read may be changing\n";
+  return pid != 0;
 }
 
 // Puts new bytes in place of data files: each is written new beside its file and flushed; then a
@@ -119,28 +123,34 @@ bool CopyUnlessFilled(const std::string& from, const std::string& folder, int fi
   return true;
 }
 
-// Keeps the bytes as a backup of the file, under NAME.bak or, where that name is taken, the first
-// free NAME.N.bak (N from 2): an existing backup is never overwritten. Answers the name used.
+// Puts a backup of the file in place under the first free name, NAME.bak or NAME.N.bak (N from
+// 2), by `place` (false when the name is taken): an existing backup is never overwritten.
+// Answers the name used.
+std::string PlaceBackup(const std::string& folder, int file,
+                        const std::function<bool(const std::string& path)>& place) {
+  for (int n = 1; n < 1000; ++n) {
+    const std::string name = Name(file) + (n == 1 ? "" : "." + std::to_string(n)) + ".bak";
+    if (place(PathIn(folder, name))) return name;
+  }
+  throw ToolError(PathIn(folder, Name(file)) + ": 999 backups are there already; nothing repaired");
+}
+
+// The backup holds these bytes.
 std::string KeepBackup(const std::string& folder, int file, std::string_view bytes, mode_t mode) {
   NewFile backup(folder, Name(file) + ".bak");
   backup.Write(bytes, mode);
-  for (int n = 1; n < 1000; ++n) {
-    const std::string name = Name(file) + (n == 1 ? "" : "." + std::to_string(n)) + ".bak";
-    if (backup.PlaceNew(PathIn(folder, name))) return name;
-  }
-  throw ToolError(PathIn(folder, Name(file)) + ": 999 backups are there already; nothing repaired");
+  return PlaceBackup(folder, file, [&backup](const std::string& path) { return backup.PlaceNew(path); });
 }
 
 // The same for a file that is not read into memory: the old file itself gets the backup's name.
 // link never replaces a name nor follows one.
 std::string LinkBackup(const std::string& folder, int file) {
-  const std::string path = PathIn(folder, Name(file));
-  for (int n = 1; n < 1000; ++n) {
-    const std::string name = Name(file) + (n == 1 ? "" : "." + std::to_string(n)) + ".bak";
-    if (::link(path.c_str(), PathIn(folder, name).c_str()) == 0) return name;
-    if (errno != EEXIST) throw ToolError(SystemError("cannot keep " + path + " as " + name, errno));
-  }
-  throw ToolError(path + ": 999 backups are there already; nothing repaired");
+  const std::string old = PathIn(folder, Name(file));
+  return PlaceBackup(folder, file, [&old](const std::string& path) {
+    if (::link(old.c_str(), path.c_str()) == 0) return true;
+    if (errno != EEXIST) throw ToolError(SystemError("cannot keep " + old + " as " + path, errno));
+    return false;
+  });
 }
 
 }  // namespace
@@ -212,8 +222,7 @@ int Export(const std::string& folder, const std::string& target, std::ostream& o
 
 int Check(const std::string& folder, bool json, std::ostream& out, std::ostream& err) {
   RequireFolder(folder);
-  const bool written = FolderWriter(folder) != 0;
-  NoteWriter(folder, "check", err);
+  const bool written = NoteWriter(folder, "check", err);
   const FolderImage files = ReadFolderImage(folder);
   std::vector<DictionaryProblem> problems = CheckDictionary(files);
   if (!written) {
