@@ -656,7 +656,7 @@ TEST(Journal, TextRoundTripAndCutOffOrDamagedText) {
   const std::vector<JournalStep> steps = {
       JournalStep::Length(HolNed, 60),
       JournalStep::Record(SloAbc, 25, std::string("\x00\xc4 x\n", 5) + std::string(20, 'z')),
-      JournalStep::RebuildIndexes(),
+      JournalStep::BuildIndexesFromWords(),
       JournalStep::Rename(".hol.ned.verbina-Ab12Cd", "hol.ned"),
   };
   const std::string text = JournalText(steps);

@@ -89,7 +89,7 @@ bool ParseStep(std::string_view line, JournalStep& step) {
            step.bytes.size() == static_cast<std::size_t>(LayoutOf(step.file).recordLength);
   }
   if (w.size() == 2 && w[0] == "rebuild" && w[1] == "indexes") {
-    step.kind = JournalStep::Kind::RebuildIndexes;
+    step.kind = JournalStep::Kind::BuildIndexesFromWords;
     return true;
   }
   if (w.size() == 3 && w[0] == "rename") {
@@ -133,7 +133,7 @@ class OpenFiles {
 
 // The four indexes built again from the four word files: as many entries as hol.ned holds whole
 // records (at most as many as an index can number).
-int RebuildIndexes(OpenFiles& files, std::string& what) {
+int BuildIndexesFromWords(OpenFiles& files, std::string& what) {
   std::array<std::string, 4> words;
   long count = 0;
   for (int l = 1; l <= 4; ++l) {
@@ -188,7 +188,7 @@ std::string JournalText(const std::vector<JournalStep>& steps) {
         text +=
             "record " + Name(step.file) + " " + std::to_string(step.offset) + " " + Hex(step.bytes) + "\n";
         break;
-      case JournalStep::Kind::RebuildIndexes: text += "rebuild indexes\n"; break;
+      case JournalStep::Kind::BuildIndexesFromWords: text += "rebuild indexes\n"; break;
       case JournalStep::Kind::Rename: text += "rename " + step.from + " " + step.to + "\n"; break;
     }
   }
@@ -271,7 +271,7 @@ Recovery RecoveryOf(const std::vector<JournalStep>& steps) {
     switch (step.kind) {
       case JournalStep::Kind::Length: recovery.entryTakenOut = true; break;
       case JournalStep::Kind::Record: recovery.overwriteUndone = true; break;
-      case JournalStep::Kind::RebuildIndexes: recovery.indexesRebuilt = true; break;
+      case JournalStep::Kind::BuildIndexesFromWords: recovery.indexesRebuilt = true; break;
       case JournalStep::Kind::Rename: recovery.filesSwitched = true; break;
     }
   }
@@ -328,8 +328,8 @@ int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& d
     }
   }
   for (const JournalStep& step : journal.steps) {
-    if (step.kind != JournalStep::Kind::RebuildIndexes) continue;
-    if (const int error = RebuildIndexes(files, what)) return error;
+    if (step.kind != JournalStep::Kind::BuildIndexesFromWords) continue;
+    if (const int error = BuildIndexesFromWords(files, what)) return error;
   }
   if (const int error = files.SyncAll(what)) return error;
   what = std::string(JournalFileName);

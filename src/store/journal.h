@@ -18,10 +18,10 @@ inline constexpr std::string_view JournalFileName = ".verbina.journal";
 
 struct JournalStep {
   enum class Kind {
-    Length,          // the file is cut back to offset bytes
-    Record,          // bytes go back to the file at offset
-    RebuildIndexes,  // the four indexes are built again from the word files
-    Rename,          // from is renamed over to (names in the folder): files being switched
+    Length,                 // the file is cut back to offset bytes
+    Record,                 // bytes go back to the file at offset
+    BuildIndexesFromWords,  // the four indexes are built again from the word files ("rebuild indexes")
+    Rename,                 // from is renamed over to (names in the folder): files being switched
   };
   Kind kind = Kind::Length;
   int file = 0;
@@ -35,7 +35,7 @@ struct JournalStep {
   static JournalStep Record(int file, std::int64_t offset, std::string bytes) {
     return {Kind::Record, file, offset, std::move(bytes), {}, {}};
   }
-  static JournalStep RebuildIndexes() { return {Kind::RebuildIndexes, 0, 0, {}, {}, {}}; }
+  static JournalStep BuildIndexesFromWords() { return {Kind::BuildIndexesFromWords, 0, 0, {}, {}, {}}; }
   static JournalStep Rename(std::string from, std::string to) {
     return {Kind::Rename, 0, 0, {}, std::move(from), std::move(to)};
   }
