@@ -45,8 +45,12 @@ struct JournalStep {
 // Answers 0 or an error number.
 int UndoStep(RecordFile& file, const JournalStep& step);
 
-// The journal as stored, and back. A text that does not end with its end line was cut off while
-// it was written (nothing had been changed yet): Torn. One that ends but does not parse: Damaged.
+// The journal as stored, and back: the line "verbina journal 2", a line per step, and the line
+// "end crc32 XXXXXXXX", the CRC-32 of every line before it. Each version is put in place whole, so
+// a text that fails its checksum or does not parse is no write cut short, and whether its change
+// had begun cannot be known: Damaged. Version 1, which earlier builds wrote in place and closed
+// with "end" alone, is read as they read it: cut off before that line it was written before
+// anything changed (Torn); one that ends but does not parse is Damaged.
 std::string JournalText(const std::vector<JournalStep>& steps);
 struct JournalRead {
   enum class State { None, Torn, Damaged, Whole };
