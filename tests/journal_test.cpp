@@ -108,6 +108,74 @@ TEST(Journal, EveryChangeOfOneByteIsDamagedAndChangesNothing) {
   }
 }
 
+// A write stopped at any byte (a kill, a power cut) has its text in a temporary file, never at the
+// journal's name: the next writer finds the version before it, or none, and removes the cut one
+// as a leftover. A cut text is never whole, wherever it is found.
+TEST(Journal, AWriteCutAtAnyByteLeavesTheVersionBeforeItOrNone) {
+  const std::string next = JournalText(EverySteps);
+  std::string temporary = TemporaryPattern(JournalFileName);
+  temporary.replace(temporary.size() - 6, 6, "Cut123");
+  for (std::size_t length = 0; length < next.size(); ++length) {
+    SCOPED_TRACE(length);
+    const JournalRead cut = ParseJournal(next.substr(0, length));
+    EXPECT_NE(cut.state, JournalRead::State::Whole);
+    EXPECT_TRUE(cut.steps.empty());
+    for (bool before : {false, true}) {
+      Folder folder;
+      if (before) folder.dir.Write(".verbina.journal", EntryJournal);
+      folder.dir.Write(temporary, next.substr(0, length));
+      EXPECT_EQ(folder.Recover(), 0);
+      EXPECT_EQ(folder.done.entryTakenOut, before);
+      EXPECT_EQ(RemoveLeftovers(folder.dir.path()), 1);
+      EXPECT_EQ(Names(folder.dir), std::vector<std::string>{"hol.ned"});
+      EXPECT_EQ(folder.dir.Read("hol.ned").size(), before ? 40u : 60u);
+    }
+  }
+}
+
+// Each version is a new file renamed over the journal's name, never the old file rewritten: a
+// second name of the old version keeps its bytes, and a symbolic link or a FIFO planted at the
+// name is replaced, neither written through nor waited on. No temporary file stays behind, also
+// when the rename fails.
+TEST(Journal, EachVersionIsANewFileRenamedIntoPlace) {
+  TempDir dir;
+  const std::string journal = dir.File(".verbina.journal");
+  ASSERT_EQ(WriteJournal(dir.path(), {JournalStep::Length(HolNed, 40)}), 0);
+  EXPECT_EQ(dir.Read(".verbina.journal"), EntryJournal);
+  fs::create_hard_link(journal, dir.File("second"));
+  const std::string sort = JournalText({JournalStep::BuildIndexesFromWords()});
+  ASSERT_EQ(WriteJournal(dir.path(), {JournalStep::BuildIndexesFromWords()}), 0);
+  EXPECT_EQ(dir.Read(".verbina.journal"), sort);
+  EXPECT_EQ(dir.Read("second"), EntryJournal);
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{".verbina.journal", "second"}));
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  struct stat info;
+  ASSERT_EQ(::stat(journal.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644 & ~mask);  // as a file that open(2) creates
+
+  dir.Write("victim", "mine");
+  for (const char* planted : {"link", "dangling link", "fifo"}) {
+    SCOPED_TRACE(planted);
+    fs::remove(journal);
+    if (planted == std::string("fifo")) {
+      ASSERT_EQ(::mkfifo(journal.c_str(), 0644), 0);
+    } else {
+      fs::create_symlink(dir.File(planted == std::string("link") ? "victim" : "missing"), journal);
+    }
+    ASSERT_EQ(WriteJournal(dir.path(), {JournalStep::BuildIndexesFromWords()}), 0);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(journal)));
+    EXPECT_EQ(dir.Read(".verbina.journal"), sort);
+    EXPECT_EQ(dir.Read("victim"), "mine");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{".verbina.journal", "second", "victim"}));
+  }
+  fs::remove(journal);
+  fs::create_directory(journal);
+  EXPECT_EQ(WriteJournal(dir.path(), {JournalStep::BuildIndexesFromWords()}), EISDIR);
+  EXPECT_TRUE(fs::is_empty(journal));
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{".verbina.journal", "second", "victim"}));
+}
+
 // A journal that an earlier build left (version 1: written in place, "end" last, no checksum) is
 // recovered as that build did: whole, its change is finished or undone; cut off before "end",
 // it was written before anything changed and is removed; ending but not parsing, it is damaged.

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -299,11 +300,22 @@ int SyncFolder(const std::string& folder) {
 }
 
 int WriteJournal(const std::string& folder, const std::vector<JournalStep>& steps) {
-  const std::string path = PathIn(folder, JournalFileName);
-  const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+  // A new file beside the journal, flushed, then renamed over it: the journal's name holds the old
+  // version or the new one, each whole, and nothing at that name is opened or written through.
+  std::string path = PathIn(folder, TemporaryPattern(JournalFileName));
+  int fd;
+  do {
+    fd = ::mkostemp(path.data(), O_CLOEXEC);  // O_EXCL: never an existing file or a link
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
+  ::flock(fd, LOCK_EX | LOCK_NB);  // no leftover while it is written
+  const mode_t mask = ::umask(077);
+  ::umask(mask);
   int error = WriteAllTo(fd, JournalText(steps));
+  if (error == 0 && ::fchmod(fd, 0644 & ~mask) != 0) error = errno;  // as open(2) creates it
   if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (error == 0 && ::rename(path.c_str(), PathIn(folder, JournalFileName).c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(path.c_str());
   if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
   if (error == 0) error = SyncFolder(folder);
   return error;

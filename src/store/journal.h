@@ -61,8 +61,9 @@ struct JournalRead {
 JournalRead ParseJournal(std::string_view text);
 JournalRead ReadJournal(const std::string& folder);
 
-// Each answers 0 or an error number. Writing creates the file new or over an old one (never
-// through a symbolic link) and flushes it and the folder; removing flushes the folder.
+// Each answers 0 or an error number. Writing puts the text in a new file of a temporary name
+// (TemporaryPattern), flushes it, renames it over the journal's name (whatever stands there is
+// replaced, never written through) and flushes the folder; removing flushes the folder.
 int WriteJournal(const std::string& folder, const std::vector<JournalStep>& steps);
 int RemoveJournal(const std::string& folder);
 int SyncFolder(const std::string& folder);
