@@ -402,5 +402,34 @@ TEST(DataCheck, NamesAnUnfinishedChangeAndTheNextWriterRecoversIt) {
   EXPECT_EQ(ReadDataFiles(dir.path()), healthy);
 }
 
+// A journal that fails its checksum is named damaged by check, and every writer refuses to guess
+// what it records: repair stops before it changes anything, the journal and the files stay.
+TEST(DataCheck, ADamagedJournalIsNamedAndNoWriterChangesAnything) {
+  TempDir dir;
+  Files grown = Healthy();
+  Of(grown, HolNed) += std::string(20, 'x');
+  WriteFiles(dir, grown);
+  ASSERT_EQ(WriteJournal(dir.path(), {JournalStep::Length(HolNed, 140)}), 0);
+  std::string journal = dir.Read(".verbina.journal");
+  journal[journal.find("140")] = '2';
+  dir.Write(".verbina.journal", journal);
+
+  std::ostringstream out, err;
+  EXPECT_EQ(data::Check(dir.path(), false, out, err), data::ExitProblems);
+  EXPECT_EQ(
+      out.str().substr(0, out.str().find('\n')),
+      ".verbina.journal: damaged: no writer can recover the change it records (remove it, then repair)");
+  try {
+    data::Repair(dir.path(), out, err);
+    ADD_FAILURE() << "repair went on";
+  } catch (const data::ToolError& error) {
+    EXPECT_EQ(std::string(error.what()),
+              dir.File(".verbina.journal") +
+                  ": Bad message; the unfinished change of a stopped run cannot be recovered");
+  }
+  EXPECT_EQ(dir.Read(".verbina.journal"), journal);
+  EXPECT_EQ(ReadDataFiles(dir.path()), grown);
+}
+
 }  // namespace
 }  // namespace verbina

@@ -652,36 +652,18 @@ TEST_F(DataFilesTest, OneWriterPerFolder) {
   EXPECT_TRUE(second.IsOpen(AngGrm));
 }
 
-TEST(Journal, TextRoundTripAndCutOffOrDamagedText) {
-  const std::vector<JournalStep> steps = {
-      JournalStep::Length(HolNed, 60),
-      JournalStep::Record(SloAbc, 25, std::string("\x00\xc4 x\n", 5) + std::string(20, 'z')),
-      JournalStep::RebuildIndexes(),
-      JournalStep::Rename(".hol.ned.verbina-Ab12Cd", "hol.ned"),
-  };
-  const std::string text = JournalText(steps);
-  const JournalRead read = ParseJournal(text);
-  ASSERT_EQ(read.state, JournalRead::State::Whole);
-  ASSERT_EQ(read.steps.size(), steps.size());
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(read.steps[i].kind, steps[i].kind);
-    EXPECT_EQ(read.steps[i].file, steps[i].file);
-    EXPECT_EQ(read.steps[i].offset, steps[i].offset);
-    EXPECT_EQ(read.steps[i].bytes, steps[i].bytes);
-    EXPECT_EQ(read.steps[i].from + read.steps[i].to, steps[i].from + steps[i].to);
-  }
-  // Cut off while it was written (a power cut): nothing had been changed after it.
-  for (std::size_t length = 0; length < text.size(); ++length)
-    EXPECT_EQ(ParseJournal(text.substr(0, length)).state, JournalRead::State::Torn) << length;
-  for (const std::string& bad : {
-           std::string("verbina journal 1\nlength xyz.ned 4\nend\n"),
-           std::string("verbina journal 1\nrecord hol.ned 0 4142\nend\n"),  // not a whole record
-           std::string("verbina journal 1\nrename .x.verbina-AAAAAA ../etc/passwd\nend\n"),
-           std::string("verbina journal 1\nrename somefile hol.ned\nend\n"),
-           std::string("verbina journal 2\nend\n"),
-       })
-    EXPECT_EQ(ParseJournal(bad).state, JournalRead::State::Damaged) << bad;
+// A journal that fails its checksum stops the start with the journal named, and nothing changes.
+TEST_F(DataFilesTest, ADamagedJournalStopsTheStartAndChangesNothing) {
+  WriteBytes("hol.ned", std::string(60, 'a'));
+  ASSERT_EQ(WriteJournal(dir_, {JournalStep::Length(HolNed, 40)}), 0);
+  std::string journal = ReadBytes(".verbina.journal");
+  journal[journal.find("40")] = '2';
+  WriteBytes(".verbina.journal", journal);
+  DataFiles files(hooks_, dir_);
+  EXPECT_EQ(CodeOf([&] { files.OpenDataFiles(); }), FileSystemFailure);
+  EXPECT_EQ(hooks_.lastDetail, ".verbina.journal (recovering an unfinished change): Bad message");
+  EXPECT_EQ(ReadBytes(".verbina.journal"), journal);
+  EXPECT_EQ(ReadBytes("hol.ned"), std::string(60, 'a'));
 }
 
 // When the undo's own writes fail (a disk that stays full), the failure says so, the journal

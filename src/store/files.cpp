@@ -159,19 +159,20 @@ void DataFiles::JournalBeforeWrite() {
   if (change_ != nullptr && change_->journaled_ && !change_->journalStarted_) {
     change_->journalStarted_ = true;
     std::vector<JournalStep> steps = change_->steps_;
-    if (sortOwed_) steps.push_back(JournalStep::RebuildIndexes());  // still owed after the undo
+    if (sortOwed_) steps.push_back(JournalStep::BuildIndexesFromWords());  // still owed after the undo
     if (const int error = WriteJournal(directory_, steps)) FailSystem(std::string(JournalFileName), error);
   }
   if (sorting_ && !sortOwed_) {
     sortOwed_ = true;
-    if (const int error = WriteJournal(directory_, {JournalStep::RebuildIndexes()}))
+    if (const int error = WriteJournal(directory_, {JournalStep::BuildIndexesFromWords()}))
       FailSystem(std::string(JournalFileName), error);
   }
   if (change_ != nullptr) change_->written_ = true;  // from here on the undo has work to do
 }
 
 int DataFiles::SettleJournal() {
-  return sortOwed_ ? WriteJournal(directory_, {JournalStep::RebuildIndexes()}) : RemoveJournal(directory_);
+  return sortOwed_ ? WriteJournal(directory_, {JournalStep::BuildIndexesFromWords()})
+                   : RemoveJournal(directory_);
 }
 
 int DataFiles::SyncFiles(const std::vector<int>& files, std::string& what) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -21,8 +22,13 @@ namespace verbina {
 
 namespace {
 
-constexpr std::string_view FirstLine = "verbina journal 1";
-constexpr std::string_view EndLine = "end";
+// The first line names the format. Version 2 ends with its checksum line and is put in place by a
+// rename; version 1, which earlier builds wrote in place, ends with "end" alone.
+constexpr std::string_view FirstLine = "verbina journal 2";
+constexpr std::string_view OldFirstLine = "verbina journal 1";
+constexpr std::string_view OldEndLine = "end";
+// The last line: this, then the CRC-32 of every line before it as 8 lower-case hex digits.
+constexpr std::string_view ChecksumMark = "end crc32 ";
 constexpr std::string_view TemporaryMark = ".verbina-";
 
 int FileNumberOf(std::string_view name) {
@@ -40,6 +46,30 @@ std::string Hex(std::string_view bytes) {
     text += digits[b & 15];
   }
   return text;
+}
+
+// CRC-32 as zlib and PNG compute it: the reflected polynomial 0xEDB88320, started at and finished
+// with all bits set ("123456789" gives cbf43926). It finds every change of one byte.
+std::uint32_t Crc32(std::string_view bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (char c : bytes) {
+    crc ^= static_cast<unsigned char>(c);
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+
+// The checksum line that closes a journal whose lines before it are `lines`.
+std::string ChecksumLine(std::string_view lines) {
+  const std::uint32_t crc = Crc32(lines);
+  std::string bytes;
+  for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((crc >> shift) & 255);
+  return std::string(ChecksumMark) + Hex(bytes);
+}
+
+// True when the text's first line is `line`.
+bool FirstLineIs(std::string_view text, std::string_view line) {
+  return text.size() > line.size() && text.starts_with(line) && text[line.size()] == '\n';
 }
 
 bool FromHex(std::string_view text, std::string& bytes) {
@@ -89,7 +119,7 @@ bool ParseStep(std::string_view line, JournalStep& step) {
            step.bytes.size() == static_cast<std::size_t>(LayoutOf(step.file).recordLength);
   }
   if (w.size() == 2 && w[0] == "rebuild" && w[1] == "indexes") {
-    step.kind = JournalStep::Kind::RebuildIndexes;
+    step.kind = JournalStep::Kind::BuildIndexesFromWords;
     return true;
   }
   if (w.size() == 3 && w[0] == "rename") {
@@ -133,7 +163,7 @@ class OpenFiles {
 
 // The four indexes built again from the four word files: as many entries as hol.ned holds whole
 // records (at most as many as an index can number).
-int RebuildIndexes(OpenFiles& files, std::string& what) {
+int BuildIndexesFromWords(OpenFiles& files, std::string& what) {
   std::array<std::string, 4> words;
   long count = 0;
   for (int l = 1; l <= 4; ++l) {
@@ -188,36 +218,56 @@ std::string JournalText(const std::vector<JournalStep>& steps) {
         text +=
             "record " + Name(step.file) + " " + std::to_string(step.offset) + " " + Hex(step.bytes) + "\n";
         break;
-      case JournalStep::Kind::RebuildIndexes: text += "rebuild indexes\n"; break;
+      case JournalStep::Kind::BuildIndexesFromWords: text += "rebuild indexes\n"; break;
       case JournalStep::Kind::Rename: text += "rename " + step.from + " " + step.to + "\n"; break;
     }
   }
-  return text += std::string(EndLine) + "\n";
+  return text += ChecksumLine(text) + "\n";
 }
+
+namespace {
+
+// The steps of lines that each end with a line feed; false when one does not parse.
+bool ParseSteps(std::string_view lines, std::vector<JournalStep>& steps) {
+  while (!lines.empty()) {
+    const std::size_t end = lines.find('\n');
+    JournalStep step;
+    if (end == std::string_view::npos || !ParseStep(lines.substr(0, end), step)) {
+      steps.clear();
+      return false;
+    }
+    steps.push_back(std::move(step));
+    lines.remove_prefix(end + 1);
+  }
+  return true;
+}
+
+}  // namespace
 
 JournalRead ParseJournal(std::string_view text) {
   JournalRead read;
-  const std::string ending = "\n" + std::string(EndLine) + "\n";
-  if (text.size() < ending.size() || text.substr(text.size() - ending.size()) != ending) {
-    read.state = JournalRead::State::Torn;
-    return read;
-  }
-  text.remove_suffix(ending.size() - 1);
   read.state = JournalRead::State::Damaged;
-  const std::size_t first = text.find('\n');
-  if (text.substr(0, first) != FirstLine) return read;
-  text.remove_prefix(first + 1);
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    JournalStep step;
-    if (!ParseStep(text.substr(0, end), step)) {
-      read.steps.clear();
+  std::string_view steps;  // the lines between the first and the last
+  if (FirstLineIs(text, FirstLine)) {
+    const std::size_t last = text.rfind('\n', text.size() - 2) + 1;  // where the last line starts
+    if (!text.ends_with('\n') || last <= FirstLine.size() ||
+        text.substr(last, text.size() - 1 - last) != ChecksumLine(text.substr(0, last)))
+      return read;
+    steps = text.substr(FirstLine.size() + 1, last - FirstLine.size() - 1);
+  } else if (FirstLineIs(text, OldFirstLine) || (std::string(OldFirstLine) + "\n").starts_with(text)) {
+    // Written in place and flushed before anything changed: cut off before its end line, it
+    // records nothing yet. It never holds a checksum line (a version 2 text, its first line changed).
+    const std::string ending = "\n" + std::string(OldEndLine) + "\n";
+    if (text.find("\n" + std::string(ChecksumMark)) != std::string_view::npos) return read;
+    if (!text.ends_with(ending)) {
+      read.state = JournalRead::State::Torn;
       return read;
     }
-    read.steps.push_back(std::move(step));
-    text.remove_prefix(end + 1);
+    steps = text.substr(OldFirstLine.size() + 1, text.size() + 1 - ending.size() - OldFirstLine.size() - 1);
+  } else {
+    return read;
   }
-  read.state = JournalRead::State::Whole;
+  if (ParseSteps(steps, read.steps)) read.state = JournalRead::State::Whole;
   return read;
 }
 
@@ -250,11 +300,22 @@ int SyncFolder(const std::string& folder) {
 }
 
 int WriteJournal(const std::string& folder, const std::vector<JournalStep>& steps) {
-  const std::string path = PathIn(folder, JournalFileName);
-  const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
+  // A new file beside the journal, flushed, then renamed over it: the journal's name holds the old
+  // version or the new one, each whole, and nothing at that name is opened or written through.
+  std::string path = PathIn(folder, TemporaryPattern(JournalFileName));
+  int fd;
+  do {
+    fd = ::mkostemp(path.data(), O_CLOEXEC);  // O_EXCL: never an existing file or a link
+  } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
+  ::flock(fd, LOCK_EX | LOCK_NB);  // no leftover while it is written
+  const mode_t mask = ::umask(077);
+  ::umask(mask);
   int error = WriteAllTo(fd, JournalText(steps));
+  if (error == 0 && ::fchmod(fd, 0644 & ~mask) != 0) error = errno;  // as open(2) creates it
   if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (error == 0 && ::rename(path.c_str(), PathIn(folder, JournalFileName).c_str()) != 0) error = errno;
+  if (error != 0) ::unlink(path.c_str());
   if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
   if (error == 0) error = SyncFolder(folder);
   return error;
@@ -271,7 +332,7 @@ Recovery RecoveryOf(const std::vector<JournalStep>& steps) {
     switch (step.kind) {
       case JournalStep::Kind::Length: recovery.entryTakenOut = true; break;
       case JournalStep::Kind::Record: recovery.overwriteUndone = true; break;
-      case JournalStep::Kind::RebuildIndexes: recovery.indexesRebuilt = true; break;
+      case JournalStep::Kind::BuildIndexesFromWords: recovery.indexesRebuilt = true; break;
       case JournalStep::Kind::Rename: recovery.filesSwitched = true; break;
     }
   }
@@ -328,8 +389,8 @@ int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& d
     }
   }
   for (const JournalStep& step : journal.steps) {
-    if (step.kind != JournalStep::Kind::RebuildIndexes) continue;
-    if (const int error = RebuildIndexes(files, what)) return error;
+    if (step.kind != JournalStep::Kind::BuildIndexesFromWords) continue;
+    if (const int error = BuildIndexesFromWords(files, what)) return error;
   }
   if (const int error = files.SyncAll(what)) return error;
   what = std::string(JournalFileName);

@@ -18,10 +18,10 @@ inline constexpr std::string_view JournalFileName = ".verbina.journal";
 
 struct JournalStep {
   enum class Kind {
-    Length,          // the file is cut back to offset bytes
-    Record,          // bytes go back to the file at offset
-    RebuildIndexes,  // the four indexes are built again from the word files
-    Rename,          // from is renamed over to (names in the folder): files being switched
+    Length,                 // the file is cut back to offset bytes
+    Record,                 // bytes go back to the file at offset
+    BuildIndexesFromWords,  // the four indexes are built again from the word files ("rebuild indexes")
+    Rename,                 // from is renamed over to (names in the folder): files being switched
   };
   Kind kind = Kind::Length;
   int file = 0;
@@ -35,7 +35,7 @@ struct JournalStep {
   static JournalStep Record(int file, std::int64_t offset, std::string bytes) {
     return {Kind::Record, file, offset, std::move(bytes), {}, {}};
   }
-  static JournalStep RebuildIndexes() { return {Kind::RebuildIndexes, 0, 0, {}, {}, {}}; }
+  static JournalStep BuildIndexesFromWords() { return {Kind::BuildIndexesFromWords, 0, 0, {}, {}, {}}; }
   static JournalStep Rename(std::string from, std::string to) {
     return {Kind::Rename, 0, 0, {}, std::move(from), std::move(to)};
   }
@@ -45,8 +45,12 @@ struct JournalStep {
 // Answers 0 or an error number.
 int UndoStep(RecordFile& file, const JournalStep& step);
 
-// The journal as stored, and back. A text that does not end with its end line was cut off while
-// it was written (nothing had been changed yet): Torn. One that ends but does not parse: Damaged.
+// The journal as stored, and back: the line "verbina journal 2", a line per step, and the line
+// "end crc32 XXXXXXXX", the CRC-32 of every line before it. Each version is put in place whole, so
+// a text that fails its checksum or does not parse is no write cut short, and whether its change
+// had begun cannot be known: Damaged. Version 1, which earlier builds wrote in place and closed
+// with "end" alone, is read as they read it: cut off before that line it was written before
+// anything changed (Torn); one that ends but does not parse is Damaged.
 std::string JournalText(const std::vector<JournalStep>& steps);
 struct JournalRead {
   enum class State { None, Torn, Damaged, Whole };
@@ -57,8 +61,9 @@ struct JournalRead {
 JournalRead ParseJournal(std::string_view text);
 JournalRead ReadJournal(const std::string& folder);
 
-// Each answers 0 or an error number. Writing creates the file new or over an old one (never
-// through a symbolic link) and flushes it and the folder; removing flushes the folder.
+// Each answers 0 or an error number. Writing puts the text in a new file of a temporary name
+// (TemporaryPattern), flushes it, renames it over the journal's name (whatever stands there is
+// replaced, never written through) and flushes the folder; removing flushes the folder.
 int WriteJournal(const std::string& folder, const std::vector<JournalStep>& steps);
 int RemoveJournal(const std::string& folder);
 int SyncFolder(const std::string& folder);

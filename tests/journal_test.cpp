@@ -1,0 +1,213 @@
+// The journal's text, how each version of it is put in place, and what recovery makes of a text
+// that is cut off, changed or written by an earlier build.
+#include "store/journal.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "store/formats.h"
+#include "support/temp_folder.h"
+
+namespace verbina {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+// A new entry's journal: hol.ned goes back to 40 bytes. Its checksum is zlib's crc32 of the lines
+// before it.
+const std::string EntryJournal = "verbina journal 2\nlength hol.ned 40\nend crc32 052f2ac4\n";
+
+// One step of each kind.
+const std::vector<JournalStep> EverySteps = {
+    JournalStep::Length(HolNed, 60),
+    JournalStep::Record(SloAbc, 25, std::string("\x00\xc4 x\n", 5) + std::string(20, 'z')),
+    JournalStep::BuildIndexesFromWords(),
+    JournalStep::Rename(".hol.ned.verbina-Ab12Cd", "hol.ned"),
+};
+
+std::vector<std::string> Names(const TempDir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir.path())) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A folder whose hol.ned holds three words, and recovery of it.
+struct Folder {
+  Folder() { dir.Write("hol.ned", std::string(60, 'a')); }
+  int Recover() { return RecoverFolder(dir.path(), PosixFileSystem(), done, what); }
+  TempDir dir;
+  Recovery done;
+  std::string what;
+};
+
+TEST(Journal, TextRoundTripAndDamagedText) {
+  EXPECT_EQ(JournalText({JournalStep::Length(HolNed, 40)}), EntryJournal);
+  EXPECT_EQ(JournalText({}), "verbina journal 2\nend crc32 7e2330e4\n");
+  EXPECT_EQ(JournalText({JournalStep::BuildIndexesFromWords()}),
+            "verbina journal 2\nrebuild indexes\nend crc32 e4930d43\n");
+  const JournalRead read = ParseJournal(JournalText(EverySteps));
+  ASSERT_EQ(read.state, JournalRead::State::Whole);
+  ASSERT_EQ(read.steps.size(), EverySteps.size());
+  for (std::size_t i = 0; i < EverySteps.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(read.steps[i].kind, EverySteps[i].kind);
+    EXPECT_EQ(read.steps[i].file, EverySteps[i].file);
+    EXPECT_EQ(read.steps[i].offset, EverySteps[i].offset);
+    EXPECT_EQ(read.steps[i].bytes, EverySteps[i].bytes);
+    EXPECT_EQ(read.steps[i].from + read.steps[i].to, EverySteps[i].from + EverySteps[i].to);
+  }
+  // Checksums that match, lines that do not parse.
+  for (const std::string& bad : {
+           std::string("verbina journal 2\nlength xyz.ned 4\nend crc32 a4bbfce6\n"),
+           std::string("verbina journal 2\nrecord hol.ned 0 4142\nend crc32 46ce1f2c\n"),  // no whole record
+           std::string("verbina journal 2\nrename .x.verbina-AAAAAA ../etc/passwd\nend crc32 6f567a85\n"),
+           std::string("verbina journal 2\nrename somefile hol.ned\nend crc32 d998544c\n"),
+           std::string("verbina journal 2\nlength hol.ned 40\n\nend crc32 aedb2f10\n"),
+           std::string("verbina journal 3\nend crc32 673801a5\n"),
+           std::string("not a journal"),
+       })
+    EXPECT_EQ(ParseJournal(bad).state, JournalRead::State::Damaged) << bad;
+}
+
+// Any other value of any one byte of a whole journal, a line feed or the checksum line's own
+// included, is damage: never whole, never taken for a cut text. On disk, recovery says so
+// (EBADMSG: the programs' messages for a damaged journal) and changes nothing.
+TEST(Journal, EveryChangeOfOneByteIsDamagedAndChangesNothing) {
+  const std::string text = JournalText(EverySteps);
+  std::string notDamaged;  // "byte:value " of each change that is not
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    for (int value = 0; value < 256; ++value) {
+      std::string changed = text;
+      changed[i] = static_cast<char>(value);
+      if (changed != text && ParseJournal(changed).state != JournalRead::State::Damaged)
+        notDamaged += std::to_string(i) + ":" + std::to_string(value) + " ";
+    }
+  }
+  EXPECT_EQ(notDamaged, "");
+  const std::string entry = JournalText({JournalStep::Length(HolNed, 40)});
+  for (std::size_t i = 0; i < entry.size(); ++i) {
+    SCOPED_TRACE(i);
+    Folder folder;
+    std::string changed = entry;
+    changed[i] = static_cast<char>(changed[i] ^ 1);
+    folder.dir.Write(".verbina.journal", changed);
+    EXPECT_EQ(folder.Recover(), EBADMSG);
+    EXPECT_EQ(folder.what, ".verbina.journal");
+    EXPECT_FALSE(folder.done.Any());
+    EXPECT_EQ(folder.dir.Read(".verbina.journal"), changed);
+    EXPECT_EQ(folder.dir.Read("hol.ned"), std::string(60, 'a'));
+  }
+}
+
+// A write stopped at any byte (a kill, a power cut) has its text in a temporary file, never at the
+// journal's name: the next writer finds the version before it, or none, and removes the cut one
+// as a leftover. A cut text is never whole, wherever it is found.
+TEST(Journal, AWriteCutAtAnyByteLeavesTheVersionBeforeItOrNone) {
+  const std::string next = JournalText(EverySteps);
+  std::string temporary = TemporaryPattern(JournalFileName);
+  temporary.replace(temporary.size() - 6, 6, "Cut123");
+  for (std::size_t length = 0; length < next.size(); ++length) {
+    SCOPED_TRACE(length);
+    const JournalRead cut = ParseJournal(next.substr(0, length));
+    EXPECT_NE(cut.state, JournalRead::State::Whole);
+    EXPECT_TRUE(cut.steps.empty());
+    for (bool before : {false, true}) {
+      Folder folder;
+      if (before) folder.dir.Write(".verbina.journal", EntryJournal);
+      folder.dir.Write(temporary, next.substr(0, length));
+      EXPECT_EQ(folder.Recover(), 0);
+      EXPECT_EQ(folder.done.entryTakenOut, before);
+      EXPECT_EQ(RemoveLeftovers(folder.dir.path()), 1);
+      EXPECT_EQ(Names(folder.dir), std::vector<std::string>{"hol.ned"});
+      EXPECT_EQ(folder.dir.Read("hol.ned").size(), before ? 40u : 60u);
+    }
+  }
+}
+
+// Each version is a new file renamed over the journal's name, never the old file rewritten: a
+// second name of the old version keeps its bytes, and a symbolic link or a FIFO planted at the
+// name is replaced, neither written through nor waited on. No temporary file stays behind, also
+// when the rename fails.
+TEST(Journal, EachVersionIsANewFileRenamedIntoPlace) {
+  TempDir dir;
+  const std::string journal = dir.File(".verbina.journal");
+  ASSERT_EQ(WriteJournal(dir.path(), {JournalStep::Length(HolNed, 40)}), 0);
+  EXPECT_EQ(dir.Read(".verbina.journal"), EntryJournal);
+  fs::create_hard_link(journal, dir.File("second"));
+  const std::string sort = JournalText({JournalStep::BuildIndexesFromWords()});
+  ASSERT_EQ(WriteJournal(dir.path(), {JournalStep::BuildIndexesFromWords()}), 0);
+  EXPECT_EQ(dir.Read(".verbina.journal"), sort);
+  EXPECT_EQ(dir.Read("second"), EntryJournal);
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{".verbina.journal", "second"}));
+  const mode_t mask = ::umask(022);
+  ::umask(mask);
+  struct stat info;
+  ASSERT_EQ(::stat(journal.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0644 & ~mask);  // as a file that open(2) creates
+
+  dir.Write("victim", "mine");
+  for (const char* planted : {"link", "dangling link", "fifo"}) {
+    SCOPED_TRACE(planted);
+    fs::remove(journal);
+    if (planted == std::string("fifo")) {
+      ASSERT_EQ(::mkfifo(journal.c_str(), 0644), 0);
+    } else {
+      fs::create_symlink(dir.File(planted == std::string("link") ? "victim" : "missing"), journal);
+    }
+    ASSERT_EQ(WriteJournal(dir.path(), {JournalStep::BuildIndexesFromWords()}), 0);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(journal)));
+    EXPECT_EQ(dir.Read(".verbina.journal"), sort);
+    EXPECT_EQ(dir.Read("victim"), "mine");
+    EXPECT_EQ(Names(dir), (std::vector<std::string>{".verbina.journal", "second", "victim"}));
+  }
+  fs::remove(journal);
+  fs::create_directory(journal);
+  EXPECT_EQ(WriteJournal(dir.path(), {JournalStep::BuildIndexesFromWords()}), EISDIR);
+  EXPECT_TRUE(fs::is_empty(journal));
+  EXPECT_EQ(Names(dir), (std::vector<std::string>{".verbina.journal", "second", "victim"}));
+}
+
+// A journal that an earlier build left (version 1: written in place, "end" last, no checksum) is
+// recovered as that build did: whole, its change is finished or undone; cut off before "end",
+// it was written before anything changed and is removed; ending but not parsing, it is damaged.
+TEST(Journal, AVersion1JournalIsRecoveredAsBefore) {
+  const std::string old = "verbina journal 1\nlength hol.ned 40\nend\n";
+  const JournalRead read = ParseJournal(old);
+  ASSERT_EQ(read.state, JournalRead::State::Whole);
+  ASSERT_EQ(read.steps.size(), 1u);
+  EXPECT_EQ(read.steps[0].offset, 40);
+  for (std::size_t length = 0; length < old.size(); ++length)
+    EXPECT_EQ(ParseJournal(old.substr(0, length)).state, JournalRead::State::Torn) << length;
+  for (const std::string& bad : {
+           std::string("verbina journal 1\nlength xyz.ned 4\nend\n"),
+           std::string("verbina journal 1\nrename somefile hol.ned\nend\n"),
+           // A version 2 text whose first line lost its version: damaged, not cut off.
+           "verbina journal 1" + EntryJournal.substr(EntryJournal.find('\n')),
+       })
+    EXPECT_EQ(ParseJournal(bad).state, JournalRead::State::Damaged) << bad;
+
+  Folder whole;
+  whole.dir.Write(".verbina.journal", old);
+  EXPECT_EQ(whole.Recover(), 0);
+  EXPECT_TRUE(whole.done.entryTakenOut);
+  EXPECT_EQ(Names(whole.dir), std::vector<std::string>{"hol.ned"});
+  EXPECT_EQ(whole.dir.Read("hol.ned").size(), 40u);
+  Folder cut;
+  cut.dir.Write(".verbina.journal", old.substr(0, old.size() - 2));
+  EXPECT_EQ(cut.Recover(), 0);
+  EXPECT_FALSE(cut.done.Any());
+  EXPECT_EQ(Names(cut.dir), std::vector<std::string>{"hol.ned"});
+  EXPECT_EQ(cut.dir.Read("hol.ned").size(), 60u);
+}
+
+}  // namespace
+}  // namespace verbina
