@@ -116,7 +116,7 @@ TEST(IndexRebuild, ProgressLinesOnRow23) {
   TempDir dir;
   WriteFiles(dir, {"c", "b", "a"}, {1, 2, 3});
   RebuildBench bench(dir);
-  bench.console.SetColours(4, 7);
+  bench.console.SetColours(Red, LightGrey);
   bench.console.MoveCursor(23, 1);
   bench.console.WriteText("Usporiadam si to podla abecedy. Cakaj cca 15 s  ");
   RebuildIndexes(bench.s);

@@ -18,7 +18,7 @@ const std::string NothingToOverwrite = "Slovnik je prazdny: nie je co prepisat."
 
 std::string ReadWord(TextConsole& con, int language) {
   con.MoveCursor(12, CellColumns[language]);
-  con.SetColours(2, 1);
+  con.SetColours(Green, Blue);
   return con.ReadLine({}, language == Slovak ? Letters::Plain : Letters::AsTyped);
 }
 
@@ -40,7 +40,7 @@ void WriteNewEntry(Session& s) {
   DataFiles& files = s.Files;
   const double target = s.LastPosition() + 1;  // a cut-off record at the end is replaced
   if (target > MaxRecordNumber) {
-    ShowMessage(con, 2, 1, DictionaryFull);
+    ShowMessage(con, Green, Blue, DictionaryFull);
     return;
   }
   DataFiles::Change change(files);
@@ -62,7 +62,7 @@ void OverwriteEntry(Session& s) {
   DataFiles& files = s.Files;
   const double target = static_cast<double>(s.CurrentRecord());
   if (target < 1) {
-    ShowMessage(con, 2, 1, NothingToOverwrite);
+    ShowMessage(con, Green, Blue, NothingToOverwrite);
     return;
   }
   for (int language = 1; language <= 4; ++language) {
@@ -91,9 +91,9 @@ void OverwriteEntry(Session& s) {
 void WordEntry(Session& s) {
   TextConsole& con = s.Console;
   for (;;) {
-    ShowMessage(con, 1, 2, Question);
+    ShowMessage(con, Blue, Green, Question);
     con.WaitUntilKeyWaiting();
-    ShowMessage(con, 2, 1, Blank48);
+    ShowMessage(con, Green, Blue, Blank48);
     const EntryMode mode = con.ReadKey() == "p" ? EntryMode::Overwrite : EntryMode::NewEntry;
     if (mode == EntryMode::NewEntry) {
       WriteNewEntry(s);
@@ -105,9 +105,9 @@ void WordEntry(Session& s) {
     if (s.CommandKey != "a") break;
   }
   s.RedrawPending = true;
-  ShowMessage(con, 2, 1, Sorting);
+  ShowMessage(con, Green, Blue, Sorting);
   RebuildIndexes(s);
-  ShowMessage(con, 2, 1, Blank48);
+  ShowMessage(con, Green, Blue, Blank48);
 }
 
 }  // namespace verbina

@@ -19,7 +19,7 @@ void ShowMessage(TextConsole& con, int fg, int bg, std::string_view text) {
 
 void MoveToLanguageBox(TextConsole& con) {
   con.MoveCursor(3, 5);
-  con.SetColours(4, 7);
+  con.SetColours(Red, LightGrey);
 }
 
 }  // namespace verbina

@@ -33,8 +33,8 @@ void OnCursorRight(Session& s) {
 
 void ShowNoHelp(Session& s) {
   TextConsole& con = s.Console;
-  ShowMessage(con, 1, 2, "No help available.");
-  con.SetColours(15, 1);
+  ShowMessage(con, Blue, Green, "No help available.");
+  con.SetColours(White, Blue);
 }
 
 void ConfirmQuit(Session& s) {

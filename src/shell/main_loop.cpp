@@ -84,8 +84,8 @@ Next Dispatch(Session& s) {
     SelectLanguage(s);
   } else {
     if (IsLanguageLetter(s.CommandKey)) {
-      ShowMessage(con, 9, 2, "Cakaj ...");
-      con.SetColours(15, 1);
+      ShowMessage(con, LightBlue, Green, "Cakaj ...");
+      con.SetColours(White, Blue);
     }
     if (!s.PositionGap && IsLanguageLetter(s.CommandKey)) {
       s.LanguageLetter = s.CommandKey;
@@ -119,7 +119,7 @@ void FullRedraw(Session& s) {
 
 void SelectLanguage(Session& s) {
   TextConsole& con = s.Console;
-  con.SetColours(5, 3);
+  con.SetColours(Magenta, Cyan);
   for (int l = 1; l <= 4; ++l) {
     con.MoveCursor(8, Languages[l].headerColumn);
     con.WriteText(Languages[l].name);
@@ -133,11 +133,11 @@ void SelectLanguage(Session& s) {
     FindIndexPosition(s, l);
     s.BrowsePosition = s.IndexPosition[static_cast<std::size_t>(l - 1)];
     con.MoveCursor(8, Languages[l].headerColumn);
-    con.SetColours(3, 5);
+    con.SetColours(Cyan, Magenta);
     con.WriteText(s.LanguageName);
     break;
   }
-  con.SetColours(15, 1);
+  con.SetColours(White, Blue);
   ShowMessage(con, std::string(36, ' '));
   s.BrowsePosition -= 1;
 }
@@ -145,7 +145,7 @@ void SelectLanguage(Session& s) {
 void GoToIndexNumber(Session& s) {
   TextConsole& con = s.Console;
   con.MoveCursor(5, 2);
-  con.SetColours(9, 7);
+  con.SetColours(LightBlue, LightGrey);
   double typed = con.ReadNumbers(1, "Cislo abc:")[0];
   // Whole positions only, so that no neighbouring row can become position 0.
   s.BrowsePosition = std::floor(typed + 0.5) - 1;

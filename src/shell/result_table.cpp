@@ -54,14 +54,14 @@ void DrawResultTable(Session& s) {
     }
   }
 
-  con.SetColours(4, 7);
+  con.SetColours(Red, LightGrey);
   for (int row = 0; row < 5; ++row) {
     int screenRow = 9 + row;
     if (!exists[row]) {
       con.MoveCursor(screenRow, 1);
-      con.SetColours(6, 7);
+      con.SetColours(Brown, LightGrey);
       con.WriteText(TableRow);
-      con.SetColours(4, 7);
+      con.SetColours(Red, LightGrey);
       continue;
     }
     long record = s.RowRecords[static_cast<std::size_t>(row)];
@@ -79,7 +79,7 @@ void DrawResultTable(Session& s) {
       con.EndLine();
     }
   }
-  con.SetColours(15, 1);
+  con.SetColours(White, Blue);
 }
 
 }  // namespace verbina

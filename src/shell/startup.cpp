@@ -34,7 +34,7 @@ const std::string SearchBox[] = {
 void Startup(Session& s) {
   TextConsole& con = s.Console;
   con.SetTextMode();
-  con.SetColours(15, 1);
+  con.SetColours(White, Blue);
   con.SetFailureHandler([&s](int code, const std::string& detail) { ReportError(s, code, detail); });
   con.SetCloseHook([&s] { s.Files.CloseDataFiles(); });
 
@@ -71,14 +71,14 @@ void ShowRecovery(Session& s) {
   if (done.indexesRebuilt) text += " abeceda znovu usporiadana;";
   if (done.filesSwitched) text += " vymena suborov dokoncena;";
   text.back() = '.';
-  ShowMessage(s.Console, 2, 1, text.substr(0, 80));
-  s.Console.SetColours(15, 1);
+  ShowMessage(s.Console, Green, Blue, text.substr(0, 80));
+  s.Console.SetColours(White, Blue);
 }
 
 void ShowTitle(Session& s) {
   TextConsole& con = s.Console;
   con.ClearScreen();
-  con.SetColours(7, 1);
+  con.SetColours(LightGrey, Blue);
   con.MoveCursor(5, 1);
   for (const char* line :
        {" Nederlands-Duits-Slowaaks-Engels woordenboek",
@@ -105,20 +105,20 @@ void ShowTitle(Session& s) {
 void DrawMainScreen(Session& s) {
   TextConsole& con = s.Console;
   con.ClearScreen();
-  con.SetColours(15, 1);
+  con.SetColours(White, Blue);
   con.ClearScreen();
 
   con.MoveCursor(25, 2);
-  con.SetColours(3, 1);
+  con.SetColours(Cyan, Blue);
   con.WriteText(MenuBar);
   con.EndLine();
 
   con.MoveCursor(24, 1);
-  con.SetColours(1, 1);
+  con.SetColours(Blue, Blue);
   con.WriteText(std::string(80, ' '));
   con.EndLine();
 
-  con.SetColours(12, 1);
+  con.SetColours(LightRed, Blue);
   struct Mark {
     int col;
     std::string text;
@@ -130,7 +130,7 @@ void DrawMainScreen(Session& s) {
     con.EndLine();
   }
 
-  con.SetColours(6, 7);
+  con.SetColours(Brown, LightGrey);
   for (int i = 0; i < 3; ++i) {
     con.MoveCursor(2 + i, 3);
     con.WriteText(LanguageBox[i]);
@@ -151,19 +151,19 @@ void DrawMainScreen(Session& s) {
   con.WriteText(TableBottom);
   con.EndLine();
 
-  con.SetColours(5, 3);
+  con.SetColours(Magenta, Cyan);
   for (int l = 1; l <= 4; ++l) {
     con.MoveCursor(8, Languages[l].headerColumn);
     con.WriteText(Languages[l].name);
   }
 
   con.MoveCursor(3, 4);
-  con.SetColours(4, 7);
+  con.SetColours(Red, LightGrey);
   con.WriteText(s.LanguageName);
 
   if (s.LanguageNumber >= 1 && s.LanguageNumber <= 4) {
     con.MoveCursor(8, Languages[s.LanguageNumber].headerColumn);
-    con.SetColours(3, 5);
+    con.SetColours(Cyan, Magenta);
     con.WriteText(s.LanguageName);
   }
 }
