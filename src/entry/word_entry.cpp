@@ -16,14 +16,14 @@ const std::string Blank48(48, ' ');
 const std::string DictionaryFull = "Slovnik je plny: 9999 slov, nove nezapisem.";
 const std::string NothingToOverwrite = "Slovnik je prazdny: nie je co prepisat.";
 
-std::string ReadWord(TextConsole& con, int language) {
+std::string ReadWord(TextConsole& con, LanguageId language) {
   con.MoveCursor(12, CellColumns[language]);
   con.SetColours(Green, Blue);
   return con.ReadLine({}, language == Slovak ? Letters::Plain : Letters::AsTyped);
 }
 
 // A language's word record, and its index record at position (none when position is 0).
-void WriteWordAndIndex(DataFiles& files, int language, const std::string& word, double record,
+void WriteWordAndIndex(DataFiles& files, LanguageId language, const std::string& word, double record,
                        double position) {
   files.SetField(WordFile(language), 1, word);
   files.WriteRecord(WordFile(language), record);
@@ -44,11 +44,11 @@ void WriteNewEntry(Session& s) {
     return;
   }
   DataFiles::Change change(files);
-  for (int language = 1; language <= 4; ++language) {
+  for (LanguageId language : {Dutch, German, Slovak, English}) {
     change.KeepLength(WordFile(language));
     change.KeepLength(IndexFile(language));
   }
-  for (int language = 1; language <= 4; ++language) {
+  for (LanguageId language : {Dutch, German, Slovak, English}) {
     std::string word = ReadWord(con, language);
     WriteWordAndIndex(files, language, word.empty() ? std::string(EmptyWordMark) : word, target, target);
   }
@@ -65,7 +65,7 @@ void OverwriteEntry(Session& s) {
     ShowMessage(con, Green, Blue, NothingToOverwrite);
     return;
   }
-  for (int language = 1; language <= 4; ++language) {
+  for (LanguageId language : {Dutch, German, Slovak, English}) {
     std::string word = ReadWord(con, language);
     if (word.empty()) continue;
     // An index without a record for the entry is damaged already; writing at a stale position

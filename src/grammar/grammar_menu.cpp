@@ -4,7 +4,6 @@
 
 #include "cp437/cp437_text.h"
 #include "grammar/grammar.h"
-#include "session/languages.h"
 #include "session/screen_layout.h"
 #include "store/formats.h"
 
@@ -14,12 +13,6 @@ namespace {
 
 const std::string MenuBar = " Casovanie slovies        Vyslovnost            Gramatika               Exit   ";
 const std::string Arrows = "\x18\x19";
-
-const std::string LanguageBox[] = {
-    Cp437Text("╔══ Jazyk ══╗"),
-    Cp437Text("║           ║"),
-    Cp437Text("╚═══════════╝"),
-};
 
 // A line of the verb table, columns 1 to 79, with the inner separators in columns 21, 41 and 60.
 std::string FrameLine(std::string_view left, std::string_view fill, std::string_view separator,
@@ -69,10 +62,10 @@ void WriteLine(TextConsole& con, int row, int col, std::string_view text) {
 
 // "h", "n" or "a" becomes the current language by letter, number and name.
 void ChooseGrammarLanguage(Session& s, const std::string& letter) {
+  const Language& language = *LanguageOfLetter(letter);
   s.LanguageLetter = letter;
-  int language = LanguageOfLetter(letter);
-  s.LanguageNumber = language;
-  s.LanguageName = Languages[language].name;
+  s.LanguageNumber = language.id;
+  s.LanguageName = language.name;
 }
 
 // Slovak has no grammar: ask for another language in the language box.
@@ -103,7 +96,7 @@ void DrawMenuBar(TextConsole& con) {
 void DrawFrame(Session& s) {
   TextConsole& con = s.Console;
   con.SetColours(Brown, LightGrey);
-  for (int i = 0; i < 3; ++i) WriteLine(con, 2 + i, 3, LanguageBox[i]);
+  DrawLanguageBox(con);
   con.MoveCursor(6, 1);
   con.WriteText(FrameTop);
   con.EndLine();
@@ -207,13 +200,13 @@ class LanguageSettler {
  public:
   explicit LanguageSettler(Session& s) : s_(s), before_(s.LanguageLetter) {}
   ~LanguageSettler() {
-    int language = LanguageOfLetter(s_.LanguageLetter);
-    if (language == 0) language = LanguageOfLetter(before_);
-    if (language == 0 && s_.LanguageNumber >= 1 && s_.LanguageNumber <= 4) language = s_.LanguageNumber;
-    if (language == 0) language = 3;
-    s_.LanguageLetter = Languages[language].letter;
-    s_.LanguageNumber = language;
-    s_.LanguageName = Languages[language].name;
+    const Language* language = LanguageOfLetter(s_.LanguageLetter);
+    if (!language) language = LanguageOfLetter(before_);
+    if (!language && IsLanguageId(s_.LanguageNumber)) language = &LanguageOf(s_.LanguageNumber);
+    if (!language) language = &LanguageOf(Slovak);
+    s_.LanguageLetter = language->letter;
+    s_.LanguageNumber = language->id;
+    s_.LanguageName = language->name;
   }
   LanguageSettler(const LanguageSettler&) = delete;
   LanguageSettler& operator=(const LanguageSettler&) = delete;

@@ -18,14 +18,14 @@ void OnCursorDown(Session& s) {
 }
 
 void OnCursorLeft(Session& s) {
-  if (--s.LanguageNumber == 0) s.LanguageNumber = 4;
+  s.LanguageNumber = PreviousLanguage(s.LanguageNumber);
   s.BrowsePosition -= 1;
   s.CursorKeyPending = CursorKey::CycleLanguage;
   s.CommandKey = " ";
 }
 
 void OnCursorRight(Session& s) {
-  if (++s.LanguageNumber == 5) s.LanguageNumber = 1;
+  s.LanguageNumber = NextLanguage(s.LanguageNumber);
   s.BrowsePosition -= 1;
   s.CursorKeyPending = CursorKey::CycleLanguage;
   s.CommandKey = " ";

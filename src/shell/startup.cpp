@@ -1,7 +1,6 @@
 #include <string>
 
 #include "cp437/cp437_text.h"
-#include "session/languages.h"
 #include "session/screen_layout.h"
 #include "shell/frame_texts.h"
 #include "shell/shell.h"
@@ -18,11 +17,6 @@ const std::string MenuBar =
     Cp437Text(" Vyhladávanie    Písanie    Gramatika        Jazyk    pohyb           Exit ");
 const std::string Arrows = "\x18\x19\x1b\x1a";
 
-const std::string LanguageBox[] = {
-    Cp437Text("╔══ Jazyk ══╗"),
-    Cp437Text("║           ║"),
-    Cp437Text("╚═══════════╝"),
-};
 const std::string SearchBox[] = {
     Cp437Text("╔══════ Vyhladanie ═════╗"),
     Cp437Text("║                       ║"),
@@ -51,10 +45,10 @@ void Startup(Session& s) {
   con.HideKeyLine();
   con.ClearScreen();
   s.Files.OpenDataFiles();
-  s.LanguageNumber = 3;
+  s.LanguageNumber = Slovak;
   ShowTitle(s);
-  s.LanguageName = " Slovensky ";
-  s.LanguageLetter = "s";
+  s.LanguageName = LanguageOf(Slovak).name;
+  s.LanguageLetter = LanguageOf(Slovak).letter;
   DrawMainScreen(s);
   ShowRecovery(s);
   s.BrowsePosition = 1;
@@ -131,11 +125,7 @@ void DrawMainScreen(Session& s) {
   }
 
   con.SetColours(Brown, LightGrey);
-  for (int i = 0; i < 3; ++i) {
-    con.MoveCursor(2 + i, 3);
-    con.WriteText(LanguageBox[i]);
-    con.EndLine();
-  }
+  DrawLanguageBox(con);
   for (int i = 0; i < 3; ++i) {
     con.MoveCursor(2 + i, 38);
     con.WriteText(SearchBox[i]);
@@ -152,17 +142,17 @@ void DrawMainScreen(Session& s) {
   con.EndLine();
 
   con.SetColours(Magenta, Cyan);
-  for (int l = 1; l <= 4; ++l) {
-    con.MoveCursor(8, Languages[l].headerColumn);
-    con.WriteText(Languages[l].name);
+  for (const Language& language : Languages) {
+    con.MoveCursor(8, language.headerColumn);
+    con.WriteText(language.name);
   }
 
   con.MoveCursor(3, 4);
   con.SetColours(Red, LightGrey);
   con.WriteText(s.LanguageName);
 
-  if (s.LanguageNumber >= 1 && s.LanguageNumber <= 4) {
-    con.MoveCursor(8, Languages[s.LanguageNumber].headerColumn);
+  if (IsLanguageId(s.LanguageNumber)) {
+    con.MoveCursor(8, LanguageOf(s.LanguageNumber).headerColumn);
     con.SetColours(Cyan, Magenta);
     con.WriteText(s.LanguageName);
   }

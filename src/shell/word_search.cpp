@@ -1,6 +1,5 @@
 #include <string>
 
-#include "session/languages.h"
 #include "session/screen_layout.h"
 #include "shell/shell.h"
 #include "store/index_scan.h"
@@ -27,11 +26,11 @@ void WordSearch(Session& s) {
   std::string searchWord = con.ReadItem({}, s.TypedLetters());
   if (searchWord.empty()) return;
 
-  int language = LanguageOfLetter(s.LanguageLetter);
+  const Language* language = LanguageOfLetter(s.LanguageLetter);
   double found = 0;
-  if (language != 0) {
+  if (language) {
     ShowMessage(con, LightBlue, Green, "Cakaj ...");
-    found = ScanForWord(files, IndexFile(language), searchWord, s.RecordCount());
+    found = ScanForWord(files, IndexFile(language->id), searchWord, s.RecordCount());
   } else {
     con.SetColours(LightBlue, Green);
   }
