@@ -1,9 +1,5 @@
 #include "shell/arguments.h"
 
-#ifndef VERBINA_VERSION
-#define VERBINA_VERSION "unknown"
-#endif
-
 namespace verbina {
 
 namespace {

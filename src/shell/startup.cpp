@@ -9,6 +9,11 @@ namespace verbina {
 
 namespace {
 
+// The project's version on the title, from column 60 of row 24. It must end before column 80: a
+// write there would wrap and scroll the title up.
+constexpr char TitleVersion[] = "Verbina v " VERBINA_VERSION " ";
+static_assert(sizeof TitleVersion - 1 <= 79 - 60 + 1, "the version is too long for the title screen");
+
 // The title waits as long as 200,000 polls of 15 microseconds each: about 3 s.
 constexpr int TitlePolls = 200'000;
 constexpr std::int64_t TitlePollMicros = 15;
@@ -87,7 +92,7 @@ void ShowTitle(Session& s) {
   con.WriteText("aspon v 2 jazykoch, oznamte nam to.");
   con.EndLine();
   con.MoveCursor(24, 60);
-  con.WriteText("Verbina v 1.50 ");
+  con.WriteText(TitleVersion);
   con.EndLine();
 
   // The polls are not made one by one: the wait blocks until a key or the time they would take.
