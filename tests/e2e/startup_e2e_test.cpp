@@ -65,8 +65,10 @@ TEST(StartupE2E, RefusesToRunWithoutATerminal) {
   ProcessOptions options;
   options.directory = folder.path();
   ProcessResult r = RunProcess({VERBINA_BINARY, "."}, options);
-  EXPECT_NE(r.status, 0);
-  EXPECT_FALSE(r.err.empty());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "verbina: needs a terminal (standard input and output must be a tty)\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));  // nothing was opened, not even the lock
 }
 
 TEST(StartupE2E, RefusesATerminalTypeItCannotUse) {
