@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "e2e/program_steps.h"
+#include "e2e/test_files.h"
 #include "e2e/tmux_session.h"
 #include "support/temp_folder.h"
 
 namespace verbina::e2e {
 namespace {
-
-constexpr std::array<const char*, 11> DataFileNames = {
-    "hol.ned", "nem.ned", "slo.ned", "ang.ned", "hol.abc", "nem.abc",
-    "slo.abc", "ang.abc", "hol.grm", "nem.grm", "ang.grm",
-};
 
 TEST(StartupE2E, EmptyFolderShowsTitleThenMainScreenAndQuitsCleanly) {
   TmuxSession session;
@@ -23,7 +19,7 @@ TEST(StartupE2E, EmptyFolderShowsTitleThenMainScreenAndQuitsCleanly) {
 
   ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) {
     return s.RowContains(4, " Nederlands-Duits-Slowaaks-Engels woordenboek") &&
-           s.TextAt(23, 60, "Verbina v 1.50");
+           s.TextAt(23, 60, TitleVersion);
   }));
 
   session.Type(" ");
