@@ -204,7 +204,7 @@ TEST_F(ConsoleTest, SecondFailureEndsWithFatalReport) {
   EXPECT_EQ(con.screen().at(11, 1).bg, 0);
 }
 
-TEST_F(ConsoleTest, LineEditor) {
+TEST_F(ConsoleTest, TypedLineEndsAtEnterWithBackspaceAndEscAppliedAndControlKeysDropped) {
   struct Case {
     std::string typed;
     std::string line;
@@ -295,7 +295,7 @@ TEST_F(ConsoleTest, LineEditorKeepsFirst255Characters) {
   EXPECT_EQ(line, typed.substr(0, 255));
 }
 
-TEST_F(ConsoleTest, ReadItem) {
+TEST_F(ConsoleTest, AnItemEndsAtACommaWithoutLeadingBlanksUnlessQuoted) {
   struct Case {
     std::string typed;
     std::string item;
@@ -311,7 +311,7 @@ TEST_F(ConsoleTest, ReadItem) {
   }
 }
 
-TEST_F(ConsoleTest, ReadNumbers) {
+TEST_F(ConsoleTest, NumbersAreReadBetweenCommasAndWhatIsNoNumberCountsAsZero) {
   struct Case {
     std::string typed;
     std::vector<double> numbers;

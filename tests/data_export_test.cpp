@@ -44,7 +44,7 @@ TEST(DataExport, WordsAreTakenApartFromTheirMarks) {
   EXPECT_EQ(data::SaidPlainly(data::TakeApart("huis -n-"), German), "huis");  // "het" is Dutch only
 }
 
-TEST(DataExport, PlainSpellings) {
+TEST(DataExport, AFormIsAlsoFoundByItsPlainLettersAndGermanUmlautsAsAeOeUe) {
   struct Case {
     std::string form;
     LanguageId language;
