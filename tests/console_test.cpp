@@ -156,6 +156,17 @@ TEST_F(ConsoleTest, ClearScreenAndKeyLine) {
   EXPECT_EQ(fresh.CursorCol(), 1);
 }
 
+// The ends of the range: every foreground up to Blink + White (31), every background up to White.
+TEST_F(ConsoleTest, ColoursAreTakenUpToBlinkingWhiteOnWhite) {
+  con.MoveCursor(2, 1);
+  con.SetColours(Blink + White, White);
+  con.WriteText("a");
+  con.SetColours(Black, Black);
+  con.WriteText("b");
+  EXPECT_EQ(con.screen().at(2, 1), (Cell{'a', 31, 15}));
+  EXPECT_EQ(con.screen().at(2, 2), (Cell{'b', 0, 0}));
+}
+
 TEST_F(ConsoleTest, BadArgumentsFailWithCode5AndChangeNothing) {
   struct Case {
     int row, col, fg, bg;
