@@ -57,7 +57,7 @@ Dictionary& Shared() {
 struct Program : testing::SessionRig<BenchBackend> {
   Program() : SessionRig(Shared().dir) {
     session.LanguageLetter = "s";
-    session.LanguageNumber = 3;
+    session.LanguageNumber = Slovak;
   }
 };
 
@@ -85,7 +85,7 @@ void BM_WordSearchNotFound(benchmark::State& state) {
 void BM_FindIndexPositionOfLastRecord(benchmark::State& state) {
   Program p;
   p.session.RowRecords[2] = Entries;
-  for (auto _ : state) FindIndexPosition(p.session, 3);
+  for (auto _ : state) FindIndexPosition(p.session, Slovak);
   if (p.session.IndexPosition[2] != Entries) state.SkipWithError("position not found");
   state.SetItemsProcessed(state.iterations() * Entries);
 }

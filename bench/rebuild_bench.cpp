@@ -1,6 +1,7 @@
-// The index rebuild of a 9,999-entry dictionary after one appended word that belongs near the
-// start, and after one overwritten word that moves towards the end, against a bare loop of the
-// same preads and pwrites on the same files (the floor). The data stays in the page cache.
+// The in-place sort of the indexes (RebuildIndexes) of a 9,999-entry dictionary after one
+// appended word that belongs near the start, and after one overwritten word that moves towards
+// the end, against a bare loop of the same preads and pwrites on the same files (the floor). The
+// data stays in the page cache.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -28,7 +29,7 @@ namespace {
 
 constexpr int Entries = 9'999;
 
-// One positioned read or write as the rebuild made it.
+// One positioned read or write as the sort made it.
 struct Access {
   std::string path;
   bool write;
@@ -75,7 +76,7 @@ std::string Word(int i) {
   return word;
 }
 
-// A sorted dictionary, then one change that the rebuild has to sort in.
+// A sorted dictionary, then one change that the sort has to put in its place.
 struct Case {
   explicit Case(bool append) {
     std::vector<EntryWords> entries;
@@ -148,7 +149,7 @@ void BM_Rebuild(benchmark::State& state) {
   if (!c.SortedLikeAStableSort()) state.SkipWithError("the result differs from a stable sort");
 }
 
-// The same preads and pwrites that one rebuild makes, in a bare loop on the same files.
+// The same preads and pwrites that one sort makes, in a bare loop on the same files.
 void BM_Floor(benchmark::State& state) {
   Case c(state.range(0) == 1);
   RecordingFileSystem fs;

@@ -110,7 +110,7 @@ TEST_F(BrowseTest, BrowseKeysAndTheEndsOfTheList) {
   }
 }
 
-TEST_F(BrowseTest, GoToIndexNumber) {
+TEST_F(BrowseTest, CGoesToTheTypedPositionRoundedAndKeptInTheDictionary) {
   struct Case {
     std::string typed;
     std::string middle;
@@ -129,7 +129,7 @@ TEST_F(BrowseTest, GoToIndexNumber) {
   }
 }
 
-TEST_F(BrowseTest, WordSearch) {
+TEST_F(BrowseTest, VFindsTheFirstIndexWordBeginningWithTheTypedOne) {
   struct Case {
     std::string language;  // keys that choose it first
     std::string typed;

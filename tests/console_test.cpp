@@ -59,7 +59,7 @@ TEST_F(ConsoleTest, LineEndOnRow25ScrollsRows1To24AndKeepsRow25) {
 }
 
 TEST_F(ConsoleTest, WrapAfterColumn80GoesToNextRowAndScrollUsesCurrentColours) {
-  con.SetColours(14, 4);
+  con.SetColours(Yellow, Red);
   con.MoveCursor(3, 79);
   con.WriteText("abc");
   EXPECT_EQ(con.screen().at(4, 1).ch, 'c');
@@ -111,7 +111,7 @@ TEST_F(ConsoleTest, PrintZones) {
   // The way to the zone is blanked in the current colours, over what stood there.
   con.MoveCursor(12, 1);
   con.WriteText("old text here");
-  con.SetColours(14, 2);
+  con.SetColours(Yellow, Green);
   con.MoveCursor(12, 3);
   con.NextZone();
   EXPECT_EQ(con.screen().Row(12, 1, 16), "ol" + std::string(14, ' '));
@@ -132,7 +132,7 @@ TEST_F(ConsoleTest, ClearScreenAndKeyLine) {
   ScriptedBackend b;
   TextConsole fresh(b);
   fresh.SetTextMode();
-  fresh.SetColours(15, 1);
+  fresh.SetColours(White, Blue);
   // While the key line is shown, row 25 is out of reach.
   EXPECT_THROW(
       {
@@ -149,11 +149,22 @@ TEST_F(ConsoleTest, ClearScreenAndKeyLine) {
   fresh.WriteText("menu");
   fresh.HideKeyLine();  // already hidden: row 25 is left alone
   EXPECT_EQ(fresh.screen().Row(25, 1, 4), "menu");
-  fresh.SetColours(7, 4);
+  fresh.SetColours(LightGrey, Red);
   fresh.ClearScreen();
   EXPECT_EQ(fresh.screen().at(25, 80).bg, 4);
   EXPECT_EQ(fresh.CursorRow(), 1);
   EXPECT_EQ(fresh.CursorCol(), 1);
+}
+
+// The ends of the range: every foreground up to Blink + White (31), every background up to White.
+TEST_F(ConsoleTest, ColoursAreTakenUpToBlinkingWhiteOnWhite) {
+  con.MoveCursor(2, 1);
+  con.SetColours(Blink + White, White);
+  con.WriteText("a");
+  con.SetColours(Black, Black);
+  con.WriteText("b");
+  EXPECT_EQ(con.screen().at(2, 1), (Cell{'a', 31, 15}));
+  EXPECT_EQ(con.screen().at(2, 2), (Cell{'b', 0, 0}));
 }
 
 TEST_F(ConsoleTest, BadArgumentsFailWithCode5AndChangeNothing) {
@@ -204,7 +215,7 @@ TEST_F(ConsoleTest, SecondFailureEndsWithFatalReport) {
   EXPECT_EQ(con.screen().at(11, 1).bg, 0);
 }
 
-TEST_F(ConsoleTest, LineEditor) {
+TEST_F(ConsoleTest, TypedLineEndsAtEnterWithBackspaceAndEscAppliedAndControlKeysDropped) {
   struct Case {
     std::string typed;
     std::string line;
@@ -295,7 +306,7 @@ TEST_F(ConsoleTest, LineEditorKeepsFirst255Characters) {
   EXPECT_EQ(line, typed.substr(0, 255));
 }
 
-TEST_F(ConsoleTest, ReadItem) {
+TEST_F(ConsoleTest, AnItemEndsAtACommaWithoutLeadingBlanksUnlessQuoted) {
   struct Case {
     std::string typed;
     std::string item;
@@ -311,7 +322,7 @@ TEST_F(ConsoleTest, ReadItem) {
   }
 }
 
-TEST_F(ConsoleTest, ReadNumbers) {
+TEST_F(ConsoleTest, NumbersAreReadBetweenCommasAndWhatIsNoNumberCountsAsZero) {
   struct Case {
     std::string typed;
     std::vector<double> numbers;

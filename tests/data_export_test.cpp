@@ -39,40 +39,40 @@ TEST(DataExport, WordsAreTakenApartFromTheirMarks) {
     const data::WordForms word = data::TakeApart(c.stored);
     EXPECT_EQ(word.forms, c.forms);
     EXPECT_EQ(word.neuter, c.neuter);
-    EXPECT_EQ(data::SaidPlainly(word, 1), c.dutch);
+    EXPECT_EQ(data::SaidPlainly(word, Dutch), c.dutch);
   }
-  EXPECT_EQ(data::SaidPlainly(data::TakeApart("huis -n-"), 2), "huis");  // "het" is Dutch only
+  EXPECT_EQ(data::SaidPlainly(data::TakeApart("huis -n-"), German), "huis");  // "het" is Dutch only
 }
 
-TEST(DataExport, PlainSpellings) {
+TEST(DataExport, AFormIsAlsoFoundByItsPlainLettersAndGermanUmlautsAsAeOeUe) {
   struct Case {
     std::string form;
-    int language;
+    LanguageId language;
     std::vector<std::string> spellings;
   };
   const Case cases[] = {
       {"Stra\xC3\x9F"
        "e",
-       2,
+       German,
        {"Strasse"}},
       {"M\xC3\xA4"
        "dchen",
-       2,
+       German,
        {"Madchen", "Maedchen"}},
       {"\xC3\x9C"
        "bung",
-       2,
+       German,
        {"Ubung", "Uebung"}},
       {"M\xC3\xA4"
        "dchen",
-       1,
+       Dutch,
        {"Madchen"}},  // ae for German only
       {"\xC4\x8D"
        "aj",
-       3,
+       Slovak,
        {"caj"}},
-      {"caf\xC3\xA9", 4, {"cafe"}},
-      {"house", 4, {}},
+      {"caf\xC3\xA9", English, {"cafe"}},
+      {"house", English, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.form);
@@ -106,7 +106,7 @@ const std::vector<EntryWords> Entries = {
 
 TEST(DataExport, EntriesWithOneHeadwordShareAnArticleListingEachSense) {
   const Folder folder(Entries);
-  const data::LanguageArticles dutch = data::ArticlesOf(folder.image, 1);
+  const data::LanguageArticles dutch = data::ArticlesOf(folder.image, Dutch);
   EXPECT_EQ(dutch.entries, 5);
   ASSERT_EQ(dutch.articles.size(), 4u);
   EXPECT_EQ(dutch.articles[0].headword, "arm");
@@ -121,7 +121,7 @@ TEST(DataExport, EntriesWithOneHeadwordShareAnArticleListingEachSense) {
             "e / sk: ulica / en: street");
 
   // German "arm" and "Arm" differ only in case: one headword to both readers.
-  const data::LanguageArticles german = data::ArticlesOf(folder.image, 2);
+  const data::LanguageArticles german = data::ArticlesOf(folder.image, German);
   ASSERT_EQ(german.articles.size(), 4u);
   EXPECT_EQ(german.articles[0].text,
             "1. arm\n   nl: arm / sk: chudobny / en: poor\n2. Arm\n   nl: arm / sk: paza / en: arm");
@@ -167,7 +167,7 @@ TEST(DataExport, StardictFilesAreSortedAndPointRight) {
   EXPECT_TRUE(data::StardictLess("ab", "abc"));
 
   const Folder folder(Entries);
-  const data::LanguageArticles english = data::ArticlesOf(folder.image, 4);
+  const data::LanguageArticles english = data::ArticlesOf(folder.image, English);
   const data::StardictFiles files = data::MakeStardict(english, {"Book", "About it", "2026-01-31"});
   const std::vector<Record> idx = Records(files.idx, true);
   std::vector<std::string> words;

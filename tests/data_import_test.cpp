@@ -178,11 +178,11 @@ TEST(DataImport, SlovakLettersFollowTheKeyDecodersTable) {
     std::string utf8;
     utf8 += static_cast<char>(0xC0 | (ch >> 6));
     utf8 += static_cast<char>(0x80 | (ch & 0x3F));
-    const data::WordConversion slovak = data::ConvertWord(utf8, 3, 20);
+    const data::WordConversion slovak = data::ConvertWord(utf8, Slovak, 20);
     EXPECT_EQ(slovak.stored, std::string(1, plain)) << std::hex << static_cast<unsigned>(ch);
     EXPECT_TRUE(slovak.problems.empty());
     // The other languages keep what code page 437 holds and refuse the rest.
-    const data::WordConversion dutch = data::ConvertWord(utf8, 1, 20);
+    const data::WordConversion dutch = data::ConvertWord(utf8, Dutch, 20);
     if (UnicodeToCp437(ch) >= 0) {
       EXPECT_EQ(dutch.stored, std::string(1, static_cast<char>(UnicodeToCp437(ch))));
       EXPECT_TRUE(dutch.problems.empty());
@@ -194,11 +194,11 @@ TEST(DataImport, SlovakLettersFollowTheKeyDecodersTable) {
 }
 
 TEST(DataImport, WordsFitTheirFieldsToTheLastCharacter) {
-  EXPECT_TRUE(data::ConvertWord(std::string(20, 'x'), 1, 20).problems.empty());
-  EXPECT_EQ(data::ConvertWord(std::string(21, 'x'), 1, 20).problems,
+  EXPECT_TRUE(data::ConvertWord(std::string(20, 'x'), Dutch, 20).problems.empty());
+  EXPECT_EQ(data::ConvertWord(std::string(21, 'x'), Dutch, 20).problems,
             std::vector<std::string>{"has 21 characters, at most 20 fit"});
-  EXPECT_TRUE(data::ConvertWord("ääääääää", 2, 8).problems.empty());  // characters, not bytes
-  EXPECT_EQ(data::ConvertWord("äääääääää", 2, 8).problems.size(), 1u);
+  EXPECT_TRUE(data::ConvertWord("ääääääää", German, 8).problems.empty());  // characters, not bytes
+  EXPECT_EQ(data::ConvertWord("äääääääää", German, 8).problems.size(), 1u);
 }
 
 // The program's own on-disk sort of indexes held in record order gives the bytes that import writes.

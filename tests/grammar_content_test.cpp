@@ -93,7 +93,7 @@ TEST(GrammarContent, EveryFileIsEmbeddedAndFollowsTheFormat) {
   EXPECT_TRUE(Content("nothing.txt").blocks.empty());
 }
 
-TEST(GrammarContent, DutchTables) {
+TEST(GrammarContent, DutchTablesPutEachPersonAndFormInTheColumnsOfTheirHeader) {
   const std::vector<ContentBlock>& tables = Content(ConjugationNl).blocks;
   struct Table {
     std::string verb;
@@ -156,7 +156,7 @@ TEST(GrammarContent, DutchTables) {
   EXPECT_EQ(tables[0].lines, hebben);
 }
 
-TEST(GrammarContent, GermanTables) {
+TEST(GrammarContent, GermanTablesPutEachPersonAndFormInTheColumnsOfTheHeader) {
   const std::vector<ContentBlock>& tables = Content(ConjugationDe).blocks;
   const std::string verbs[] = {"haben", "kommen", "können", "dürfen", "mögen", "müssen",
                                "sein",  "sollen", "werden", "wollen", "wissen"};

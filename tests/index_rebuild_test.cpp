@@ -17,7 +17,7 @@ namespace {
 
 using testing::TempDir;
 
-// The rebuild alone on a console, over counted files.
+// The in-place sort of the indexes alone on a console, over counted files.
 // The file system comes first: it outlives the files opened on it.
 struct CountedFiles {
   testing::FaultyFileSystem counted;
@@ -56,7 +56,7 @@ TEST(IndexRebuild, SortsEveryIndexAsAStableSortWould) {
   struct Case {
     std::string what;
     std::vector<std::string> words;
-    std::vector<long> order;   // index order before the rebuild
+    std::vector<long> order;   // index order before the sort
     std::vector<long> sorted;  // the record order after it, where the case spells it out
   };
   const Case cases[] = {
@@ -116,7 +116,7 @@ TEST(IndexRebuild, ProgressLinesOnRow23) {
   TempDir dir;
   WriteFiles(dir, {"c", "b", "a"}, {1, 2, 3});
   RebuildBench bench(dir);
-  bench.console.SetColours(4, 7);
+  bench.console.SetColours(Red, LightGrey);
   bench.console.MoveCursor(23, 1);
   bench.console.WriteText("Usporiadam si to podla abecedy. Cakaj cca 15 s  ");
   RebuildIndexes(bench.s);

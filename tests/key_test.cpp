@@ -16,7 +16,7 @@ constexpr std::uint8_t Shift = ModShift;
 constexpr std::uint8_t Alt = ModAlt;
 constexpr std::uint8_t Ctrl = ModCtrl;
 
-TEST(KeyTextTest, ScanCodes) {
+TEST(KeyTextTest, AKeyIsItsCharacterOrAZeroAndTheScanCodeOfKeyAndModifiers) {
   struct Row {
     Key key;
     std::string text;
@@ -69,7 +69,7 @@ TEST(KeyTextTest, ScanCodes) {
   for (const Row& r : rows) EXPECT_EQ(KeyText(r.key), r.text) << KeyDescription(r.key);
 }
 
-TEST(KeyTextTest, Descriptions) {
+TEST(KeyTextTest, AKeyIsDescribedByItsModifiersAndNameOrCharacter) {
   EXPECT_EQ(KeyDescription(N(KeyName::F10)), "F10");
   EXPECT_EQ(KeyDescription(N(KeyName::F10, Shift)), "Shift+F10");
   EXPECT_EQ(KeyDescription(N(KeyName::Up, Ctrl | Alt)), "Ctrl+Alt+Up");

@@ -28,10 +28,9 @@ long Rows(const std::string& table) {
   return rows;
 }
 
+// data/ holds the shipped dictionary and no other (the small dictionaries of the tests are their
+// own fixtures): fewer entries than the counts is a dictionary that shrank, and fails.
 TEST(ShippedData, PassesCheckAndMeetsTheCounts) {
-  if (Rows("entries.tsv") < 8500)
-    GTEST_SKIP() << "data/entries.tsv holds " << Rows("entries.tsv")
-                 << " entries, the sample; the shipped dictionary needs at least 8,500";
   testing::TempDir folder;
   std::ostringstream out, err;
   ASSERT_EQ(data::Import(folder.path(), Sources, false, true, out, err), data::ExitOk) << err.str();

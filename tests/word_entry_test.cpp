@@ -282,7 +282,7 @@ struct EntryBench : testing::SessionRig<> {
                    }),
         s(session) {
     s.LanguageLetter = "s";
-    s.LanguageNumber = 3;
+    s.LanguageNumber = Slovak;
     s.RowRecords[2] = 2;  // the current entry, for an overwrite
   }
   Session& s;

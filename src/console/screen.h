@@ -4,13 +4,15 @@
 #include <cstdint>
 #include <string>
 
+#include "console/colours.h"
+
 namespace verbina {
 
 // One cell of the text screen: a code page 437 character and a PC colour pair.
 struct Cell {
   std::uint8_t ch = ' ';
-  std::uint8_t fg = 7;  // 0-15, 16-31 blinking
-  std::uint8_t bg = 0;  // 0-15; 8-15 show as the colour 8 less
+  std::uint8_t fg = LightGrey;  // 0-15, 16-31 blinking
+  std::uint8_t bg = Black;      // 0-15; 8-15 show as the colour 8 less
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 

@@ -69,8 +69,8 @@ TextConsole::TextConsole(Backend& backend) : backend_(backend) { timerStart_ = b
 
 void TextConsole::SetTextMode() {
   Step();
-  fg_ = 7;
-  bg_ = 0;
+  fg_ = LightGrey;
+  bg_ = Black;
   for (int row = 1; row <= Screen::Rows; ++row) BlankRow(row);
   screen_.cursorRow = 1;
   screen_.cursorCol = 1;
@@ -79,7 +79,7 @@ void TextConsole::SetTextMode() {
 
 void TextConsole::SetColours(int fg, int bg) {
   Step();
-  if (fg < 0 || fg > 31 || bg < 0 || bg > 15) Fail(BadConsoleArgument);
+  if (fg < Black || fg > Blink + White || bg < Black || bg > White) Fail(BadConsoleArgument);
   fg_ = fg;
   bg_ = bg;
 }
@@ -409,8 +409,8 @@ void TextConsole::Fail(int code, const std::string& detail) {
 
 void TextConsole::FatalReport(int code, const std::string& detail) {
   ++holdDepth_;  // nothing more is served
-  fg_ = 7;
-  bg_ = 0;
+  fg_ = LightGrey;
+  bg_ = Black;
   LineEnd();
   Write("Error");
   std::string number = " " + std::to_string(code) + " ";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/backend.h"
+#include "console/colours.h"
 #include "console/key.h"
 #include "console/program_end.h"
 #include "console/screen.h"
@@ -37,6 +38,8 @@ class TextConsole {
   explicit TextConsole(Backend& backend);
 
   void SetTextMode();
+  // A foreground of 0 to 31 (Blink + a colour blinks) on a background of 0 to 15; anything else
+  // fails with BadConsoleArgument.
   void SetColours(int fg, int bg);
   void MoveCursor(int row, int col);
   void ClearScreen();
@@ -123,8 +126,8 @@ class TextConsole {
 
   Backend& backend_;
   Screen screen_;
-  int fg_ = 7;
-  int bg_ = 0;
+  int fg_ = LightGrey;
+  int bg_ = Black;
   long scrolls_ = 0;  // scrolls of rows 1 to 24 so far
   bool keyLineHidden_ = false;
   std::array<Hotkey, EventKeyCount> hotkeys_{};

@@ -13,13 +13,6 @@ namespace verbina::data {
 
 namespace {
 
-constexpr std::array<ExportLanguage, 4> Languages{{
-    {"nl", "Dutch"},
-    {"de", "German"},
-    {"sk", "Slovak"},
-    {"en", "English"},
-}};
-
 // Headwords that differ only in the case of ASCII letters are one for StarDict and dictd.
 std::string AsciiLower(std::string_view word) {
   std::string lower(word);
@@ -33,34 +26,32 @@ void AddOnce(std::vector<std::string>& words, std::string word) {
 
 }  // namespace
 
-const ExportLanguage& ExportLanguageOf(int language) {
-  return Languages[static_cast<std::size_t>(language - 1)];
+std::string DictionaryName(LanguageId language) {
+  return "verbina-" + std::string(LanguageOf(language).code);
 }
 
-std::string DictionaryName(int language) { return "verbina-" + std::string(ExportLanguageOf(language).code); }
-
-std::string BookName(int language) {
-  std::string name = "Verbina " + std::string(ExportLanguageOf(language).name) + " \xE2\x86\x92 ";
+std::string BookName(LanguageId language) {
+  std::string name = "Verbina " + std::string(LanguageOf(language).englishName) + " \xE2\x86\x92 ";
   bool first = true;
-  for (int l = 1; l <= 4; ++l) {
-    if (l == language) continue;
-    name += (first ? "" : ", ") + std::string(ExportLanguageOf(l).name);
+  for (const Language& other : Languages) {
+    if (other.id == language) continue;
+    name += (first ? "" : ", ") + std::string(other.englishName);
     first = false;
   }
   return name;
 }
 
-std::string SaidPlainly(const WordForms& word, int language) {
+std::string SaidPlainly(const WordForms& word, LanguageId language) {
   std::string text;
   for (const std::string& form : word.forms) {
     if (!text.empty()) text += ", ";
-    if (word.neuter && language == 1) text += "het ";
+    if (word.neuter && language == Dutch) text += "het ";
     text += form;
   }
   return text;
 }
 
-std::vector<std::string> PlainSpellings(std::string_view utf8Form, int language) {
+std::vector<std::string> PlainSpellings(std::string_view utf8Form, LanguageId language) {
   std::vector<std::string> spellings;
   if (std::all_of(utf8Form.begin(), utf8Form.end(),
                   [](char c) { return static_cast<unsigned char>(c) < 0x80; }))
@@ -82,11 +73,11 @@ std::vector<std::string> PlainSpellings(std::string_view utf8Form, int language)
     }
   }
   if (plain != utf8Form) spellings.push_back(plain);
-  if (language == 2 && umlauts != plain) spellings.push_back(umlauts);
+  if (language == German && umlauts != plain) spellings.push_back(umlauts);
   return spellings;
 }
 
-LanguageArticles ArticlesOf(const FolderImage& files, int language) {
+LanguageArticles ArticlesOf(const FolderImage& files, LanguageId language) {
   LanguageArticles result;
   const long count = files.WholeRecords(HolNed);
   std::array<std::vector<WordForms>, 4> words;
@@ -136,14 +127,14 @@ LanguageArticles ArticlesOf(const FolderImage& files, int language) {
       article.text += SaidPlainly(word, language);
       article.text += numbered ? "\n   " : "\n";
       bool firstOther = true;
-      for (int l = 1; l <= 4; ++l) {
-        const WordForms& other = words[static_cast<std::size_t>(l - 1)][static_cast<std::size_t>(n)];
-        if (l == language || other.forms.empty()) continue;
+      for (const Language& l : Languages) {
+        const WordForms& other = words[static_cast<std::size_t>(l.id - 1)][static_cast<std::size_t>(n)];
+        if (l.id == language || other.forms.empty()) continue;
         if (!firstOther) article.text += " / ";
         firstOther = false;
-        article.text += ExportLanguageOf(l).code;
+        article.text += l.code;
         article.text += ": ";
-        article.text += SaidPlainly(other, l);
+        article.text += SaidPlainly(other, l.id);
       }
     }
     const std::string headword = AsciiLower(article.headword);

@@ -6,25 +6,20 @@
 
 #include "data_tool/word_marks.h"
 #include "store/folder_image.h"
+#include "store/language.h"
 
 namespace verbina::data {
 
-// The four languages as the exports name them, 1 Dutch to 4 English.
-struct ExportLanguage {
-  std::string_view code;  // "nl": the dictionary is verbina-nl
-  std::string_view name;  // "Dutch"
-};
-const ExportLanguage& ExportLanguageOf(int language);
 // "verbina-nl".
-std::string DictionaryName(int language);
+std::string DictionaryName(LanguageId language);
 // "Verbina Dutch → German, Slovak, English".
-std::string BookName(int language);
+std::string BookName(LanguageId language);
 
 // The word said plainly in its language: "het huis", "het cadeau, het kado", "opbellen".
-std::string SaidPlainly(const WordForms& word, int language);
+std::string SaidPlainly(const WordForms& word, LanguageId language);
 // The other ways a form is typed: with plain letters ("Strasse" for "Straße", "caj" for "čaj"),
 // and for German also with ae, oe, ue for ä, ö, ü ("Maedchen"). None for a form in plain ASCII.
-std::vector<std::string> PlainSpellings(std::string_view utf8Form, int language);
+std::vector<std::string> PlainSpellings(std::string_view utf8Form, LanguageId language);
 
 // One article of a language's dictionary: a headword (the first written form of its entries),
 // the other words that lead to it (the further written forms and the plain spellings of all of
@@ -44,6 +39,6 @@ struct LanguageArticles {
   std::vector<Article> articles;
   long entries = 0;  // the entries they hold
 };
-LanguageArticles ArticlesOf(const FolderImage& files, int language);
+LanguageArticles ArticlesOf(const FolderImage& files, LanguageId language);
 
 }  // namespace verbina::data

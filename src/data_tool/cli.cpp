@@ -11,6 +11,7 @@
 #include "data_tool/commands.h"
 #include "data_tool/export.h"
 #include "data_tool/folder.h"
+#include "store/language.h"
 
 namespace verbina::data {
 
@@ -138,8 +139,8 @@ void PrintHelp(const Command& command, std::ostream& out) {
 struct Parsed {
   std::optional<std::string> folder;
   bool fix = false, json = false, strict = false, help = false, force = false;
-  int language = 0;
-  std::vector<int> languages;  // each --lang given, once
+  LanguageId language{};              // the last --lang given; none (0): every language
+  std::vector<LanguageId> languages;  // each --lang given, once
   std::optional<ExportFormat> format;
   std::vector<std::string> arguments;
 };
@@ -150,13 +151,11 @@ class UsageError {
   std::string text;
 };
 
-int LanguageOf(std::string_view given) {
+// The language of --lang's letter, in either case.
+LanguageId LanguageGiven(std::string_view given) {
   std::string letter(given);
   if (letter.size() == 1) letter[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(letter[0])));
-  if (letter == "h") return 1;
-  if (letter == "n") return 2;
-  if (letter == "s") return 3;
-  if (letter == "a") return 4;
+  if (const Language* language = LanguageOfLetter(letter)) return language->id;
   throw UsageError("--lang takes h (Dutch), n (German), s (Slovak) or a (English), not \"" +
                    std::string(letter) + "\"");
 }
@@ -192,7 +191,7 @@ Parsed Parse(const Command& command, const std::vector<std::string>& args) {
     } else if (command.json && arg == "--json") {
       parsed.json = true;
     } else if (command.lang && is("--lang", true)) {
-      parsed.language = LanguageOf(value("--lang"));
+      parsed.language = LanguageGiven(value("--lang"));
       if (std::find(parsed.languages.begin(), parsed.languages.end(), parsed.language) ==
           parsed.languages.end())
         parsed.languages.push_back(parsed.language);

@@ -32,10 +32,6 @@ namespace {
 
 std::string Name(int file) { return std::string(LayoutOf(file).name); }
 
-std::string Counted(std::size_t n, const std::string& one, const std::string& many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 std::string VerbCounts(std::size_t nl, std::size_t de, std::size_t en) {
   return std::to_string(nl) + " Dutch, " + std::to_string(de) + " German and " + std::to_string(en) +
          " English verbs";

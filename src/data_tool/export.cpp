@@ -18,6 +18,7 @@
 #include "data_tool/export_dictd.h"
 #include "data_tool/export_stardict.h"
 #include "data_tool/folder.h"
+#include "data_tool/text.h"
 #include "store/dictionary_check.h"
 #include "store/journal.h"
 
@@ -40,25 +41,21 @@ constexpr std::array<std::string_view, 8> OwnEndings = {".ifo",     ".idx",   ".
 constexpr std::array<std::string_view, 3> StaleEndings = {".dict.dz", ".idx.oft", ".syn.oft"};
 
 bool IsOwnFile(const std::string& name) {
-  for (int l = 1; l <= 4; ++l) {
-    const std::string base = DictionaryName(l);
+  for (const Language& language : Languages) {
+    const std::string base = DictionaryName(language.id);
     for (std::string_view ending : OwnEndings)
       if (name == base + std::string(ending)) return true;
   }
   return false;
 }
 
-std::string Counted(long n, const std::string& one, const std::string& many) {
-  return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
 // The languages' entries in words, for the info fields: "Dutch words with their German, Slovak
 // and English translations".
-std::string Contents(int language) {
+std::string Contents(LanguageId language) {
   std::vector<std::string> others;
-  for (int l = 1; l <= 4; ++l)
-    if (l != language) others.emplace_back(ExportLanguageOf(l).name);
-  return std::string(ExportLanguageOf(language).name) + " words with their " + others[0] + ", " + others[1] +
+  for (const Language& other : Languages)
+    if (other.id != language) others.emplace_back(other.englishName);
+  return std::string(LanguageOf(language).englishName) + " words with their " + others[0] + ", " + others[1] +
          " and " + others[2] + " translations";
 }
 
@@ -90,8 +87,7 @@ void RequireTarget(const std::string& target, bool force) {
   std::string named;
   for (std::size_t i = 0; i < others.size() && i < 3; ++i) named += (i ? ", " : "") + others[i];
   if (others.size() > 3) named += ", ...";
-  throw ToolError(target + " holds " +
-                  Counted(static_cast<long>(others.size()), "other file", "other files") + " (" + named +
+  throw ToolError(target + " holds " + Counted(others.size(), "other file", "other files") + " (" + named +
                   "); nothing exported (--force writes beside them, deleting none)");
 }
 
@@ -126,8 +122,8 @@ int ExportDictionaries(const std::string& folder, const std::string& target, con
   const std::vector<DictionaryProblem> problems = CheckDictionary(files);
   if (!problems.empty()) {
     for (const DictionaryProblem& problem : problems) err << Utf8Text(DescribeProblem(problem)) << '\n';
-    err << "verbina-data export: " << Counted(static_cast<long>(problems.size()), "problem", "problems")
-        << " in " << folder << ", nothing exported ('verbina-data repair' rebuilds the indexes)\n";
+    err << "verbina-data export: " << Counted(problems.size(), "problem", "problems") << " in " << folder
+        << ", nothing exported ('verbina-data repair' rebuilds the indexes)\n";
     return ExitProblems;
   }
   RequireTarget(target, request.force);
@@ -135,17 +131,17 @@ int ExportDictionaries(const std::string& folder, const std::string& target, con
   if (::access(target.c_str(), W_OK) != 0)
     throw ToolError(target + ": " + std::strerror(errno) + "; nothing exported");
 
-  std::vector<int> languages = request.languages;
-  if (languages.empty()) languages = {1, 2, 3, 4};
+  std::vector<LanguageId> languages = request.languages;
+  if (languages.empty()) languages = {Dutch, German, Slovak, English};
   const bool stardict = request.format == ExportFormat::Stardict;
   struct Built {
-    int language;
+    LanguageId language;
     LanguageArticles articles;
     long headwords = 0, spellings = 0;
     bool synonyms = false;
   };
   std::vector<Built> built;
-  for (int language : languages) built.push_back({language, ArticlesOf(files, language)});
+  for (LanguageId language : languages) built.push_back({language, ArticlesOf(files, language)});
 
   RemoveLeftoverWorkFolders(target);
   WorkFolder temporary(target);
@@ -203,7 +199,7 @@ int ExportDictionaries(const std::string& folder, const std::string& target, con
 
   for (const Built& b : built) {
     out << DictionaryName(b.language) << ": " << Counted(b.articles.entries, "entry", "entries") << ", "
-        << Counted(static_cast<long>(b.articles.articles.size()), "article", "articles") << ", ";
+        << Counted(b.articles.articles.size(), "article", "articles") << ", ";
     if (stardict) {
       out << Counted(b.headwords, "headword", "headwords") << " and "
           << Counted(b.spellings, "synonym", "synonyms");
@@ -212,7 +208,7 @@ int ExportDictionaries(const std::string& folder, const std::string& target, con
     }
     out << '\n';
   }
-  out << "exported " << Counted(static_cast<long>(built.size()), "dictionary", "dictionaries") << " ("
+  out << "exported " << Counted(built.size(), "dictionary", "dictionaries") << " ("
       << (stardict ? "StarDict" : "dictd") << ") into " << target << '\n';
   return ExitOk;
 }

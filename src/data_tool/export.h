@@ -4,15 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "store/language.h"
+
 namespace verbina::data {
 
 enum class ExportFormat { Tsv, Stardict, Dictd };
 
 struct DictionaryExport {
   ExportFormat format = ExportFormat::Stardict;
-  std::vector<int> languages;  // 1 Dutch to 4 English, each once; empty: all four
-  bool force = false;          // write beside files that are not ours
-  std::string date;            // "2026-01-31"
+  std::vector<LanguageId> languages;  // each once; empty: all four
+  bool force = false;                 // write beside files that are not ours
+  std::string date;                   // "2026-01-31"
 };
 
 // Today's date in the local time zone, "2026-01-31".

@@ -16,7 +16,6 @@ namespace verbina::data {
 
 namespace {
 
-constexpr int Slovak = 3;
 constexpr std::size_t MaxEntries = static_cast<std::size_t>(MaxRecordNumber);
 // Far more than 9,999 rows of the longest cells take; a longer table is not read.
 constexpr std::size_t MaxTableBytes = 64u << 20;
@@ -24,27 +23,33 @@ constexpr std::size_t MaxTableBytes = 64u << 20;
 constexpr std::array<int, 4> VerbWidths(int file) { return verbina::LayoutOf(file).widths; }
 
 const std::array<TableLayout, 4> Layouts = {{
-    {"entries.tsv", {"dutch", "german", "slovak", "english"}, 4, true, {20, 20, 20, 20}, {1, 2, 3, 4}, 0},
+    {"entries.tsv",
+     {"dutch", "german", "slovak", "english"},
+     4,
+     true,
+     {20, 20, 20, 20},
+     {Dutch, German, Slovak, English},
+     0},
     {"verbs-nl.tsv",
      {"infinitive", "past_singular", "past_plural", "past_participle"},
      4,
      false,
      VerbWidths(HolGrm),
-     {1, 1, 1, 1},
+     {Dutch, Dutch, Dutch, Dutch},
      HolGrm},
     {"verbs-de.tsv",
      {"infinitive", "present_2sg", "past", "past_participle"},
      4,
      false,
      VerbWidths(NemGrm),
-     {2, 2, 2, 2},
+     {German, German, German, German},
      NemGrm},
     {"verbs-en.tsv",
      {"infinitive", "past", "past_participle", ""},
      3,
      false,
      VerbWidths(AngGrm),
-     {4, 4, 4, 0},
+     {English, English, English, {}},
      AngGrm},
 }};
 
@@ -149,7 +154,7 @@ std::string Describe(const SourceNote& note) {
   return text + ": " + note.text;
 }
 
-WordConversion ConvertWord(std::string_view utf8, int language, int width, bool quoted) {
+WordConversion ConvertWord(std::string_view utf8, LanguageId language, int width, bool quoted) {
   WordConversion result;
   auto problem = [&result](std::string what, std::string fix) {
     result.problems.push_back(std::move(what));
@@ -215,7 +220,7 @@ WordConversion ConvertWord(std::string_view utf8, int language, int width, bool 
   return result;
 }
 
-std::string CellText(std::string_view stored, int language) {
+std::string CellText(std::string_view stored, LanguageId language) {
   bool quote = stored.empty() || stored.front() == ' ' || stored.front() == '"';
   for (char c : stored)
     if (language == Slovak && PlainLetter(static_cast<std::uint8_t>(c)) != static_cast<std::uint8_t>(c))

@@ -7,6 +7,7 @@
 
 #include "data_tool/folder.h"
 #include "store/dictionary_build.h"
+#include "store/language.h"
 
 namespace verbina::data {
 
@@ -20,7 +21,7 @@ struct TableLayout {
   int wordColumns;                          // 4, or 3 for English verbs
   bool topic;                               // a topic column may follow the words
   std::array<int, 4> widths;                // the stored field widths
-  std::array<int, 4> languages;             // the language of each column: 1 Dutch to 4 English
+  std::array<LanguageId, 4> languages;      // the language of each column
   int dataFile;                             // the data file the rows become; 0 for the entries
 };
 const TableLayout& TableLayoutOf(Table table);
@@ -58,7 +59,7 @@ SourceReading ReadSources(const std::string& folder, bool fix);
 
 // A cell that starts with a double quote is quoted: it ends with one, "" inside stands for one,
 // and the text between is the word exactly as stored: blanks at its start, an empty word, and in
-// Slovak its letters with diacritics are kept. The stored form of one word of a language (1 to 4), or the
+// Slovak its letters with diacritics are kept. The stored form of one word of a language, or the
 // reasons it has none. Slovak letters with diacritics become their plain letters (not in a quoted cell); in
 // the other languages a character that code page 437 lacks is a problem that fix transliterates where it can.
 // A control code (the glyphs of codes 1 to 31 and 127 included) is a problem fix cannot mend.
@@ -67,11 +68,11 @@ struct WordConversion {
   std::vector<std::string> problems;  // each with what fix does about it, when it can
   std::vector<std::string> fixes;     // as many as problems; empty text where fix cannot help
 };
-WordConversion ConvertWord(std::string_view utf8, int language, int width, bool quoted = false);
+WordConversion ConvertWord(std::string_view utf8, LanguageId language, int width, bool quoted = false);
 
 // A stored word as a cell of the table of that language, quoted where the plain form would not
 // read back to the same bytes.
-std::string CellText(std::string_view stored, int language);
+std::string CellText(std::string_view stored, LanguageId language);
 
 // The eleven data files of the sources, in file order.
 std::array<std::string, DataFileCount> DataFilesOf(const Sources& sources);

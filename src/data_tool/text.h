@@ -7,6 +7,9 @@
 
 namespace verbina::data {
 
+// "1 entry", "3 entries": a count and the word for one or for more.
+std::string Counted(long long n, std::string_view one, std::string_view many);
+
 // "U+20AC".
 std::string CodePointName(char32_t ch);
 

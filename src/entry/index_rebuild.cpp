@@ -66,7 +66,7 @@ void SortIndex(Session& s, int file) {
     }
     hi -= 1;
     MoveToMessageRow(con);
-    if (file == NemAbc) con.SetColours(2, 1);
+    if (file == NemAbc) con.SetColours(Green, Blue);
     con.WriteNumber(swaps);
     con.NextZone();
     con.WriteNumber(con.ReadMicroTimer());

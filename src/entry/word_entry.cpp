@@ -16,14 +16,14 @@ const std::string Blank48(48, ' ');
 const std::string DictionaryFull = "Slovnik je plny: 9999 slov, nove nezapisem.";
 const std::string NothingToOverwrite = "Slovnik je prazdny: nie je co prepisat.";
 
-std::string ReadWord(TextConsole& con, int language) {
+std::string ReadWord(TextConsole& con, LanguageId language) {
   con.MoveCursor(12, CellColumns[language]);
-  con.SetColours(2, 1);
+  con.SetColours(Green, Blue);
   return con.ReadLine({}, language == Slovak ? Letters::Plain : Letters::AsTyped);
 }
 
 // A language's word record, and its index record at position (none when position is 0).
-void WriteWordAndIndex(DataFiles& files, int language, const std::string& word, double record,
+void WriteWordAndIndex(DataFiles& files, LanguageId language, const std::string& word, double record,
                        double position) {
   files.SetField(WordFile(language), 1, word);
   files.WriteRecord(WordFile(language), record);
@@ -40,15 +40,15 @@ void WriteNewEntry(Session& s) {
   DataFiles& files = s.Files;
   const double target = s.LastPosition() + 1;  // a cut-off record at the end is replaced
   if (target > MaxRecordNumber) {
-    ShowMessage(con, 2, 1, DictionaryFull);
+    ShowMessage(con, Green, Blue, DictionaryFull);
     return;
   }
   DataFiles::Change change(files);
-  for (int language = 1; language <= 4; ++language) {
+  for (LanguageId language : {Dutch, German, Slovak, English}) {
     change.KeepLength(WordFile(language));
     change.KeepLength(IndexFile(language));
   }
-  for (int language = 1; language <= 4; ++language) {
+  for (LanguageId language : {Dutch, German, Slovak, English}) {
     std::string word = ReadWord(con, language);
     WriteWordAndIndex(files, language, word.empty() ? std::string(EmptyWordMark) : word, target, target);
   }
@@ -62,10 +62,10 @@ void OverwriteEntry(Session& s) {
   DataFiles& files = s.Files;
   const double target = static_cast<double>(s.CurrentRecord());
   if (target < 1) {
-    ShowMessage(con, 2, 1, NothingToOverwrite);
+    ShowMessage(con, Green, Blue, NothingToOverwrite);
     return;
   }
-  for (int language = 1; language <= 4; ++language) {
+  for (LanguageId language : {Dutch, German, Slovak, English}) {
     std::string word = ReadWord(con, language);
     if (word.empty()) continue;
     // An index without a record for the entry is damaged already; writing at a stale position
@@ -91,9 +91,9 @@ void OverwriteEntry(Session& s) {
 void WordEntry(Session& s) {
   TextConsole& con = s.Console;
   for (;;) {
-    ShowMessage(con, 1, 2, Question);
+    ShowMessage(con, Blue, Green, Question);
     con.WaitUntilKeyWaiting();
-    ShowMessage(con, 2, 1, Blank48);
+    ShowMessage(con, Green, Blue, Blank48);
     const EntryMode mode = con.ReadKey() == "p" ? EntryMode::Overwrite : EntryMode::NewEntry;
     if (mode == EntryMode::NewEntry) {
       WriteNewEntry(s);
@@ -105,9 +105,9 @@ void WordEntry(Session& s) {
     if (s.CommandKey != "a") break;
   }
   s.RedrawPending = true;
-  ShowMessage(con, 2, 1, Sorting);
+  ShowMessage(con, Green, Blue, Sorting);
   RebuildIndexes(s);
-  ShowMessage(con, 2, 1, Blank48);
+  ShowMessage(con, Green, Blue, Blank48);
 }
 
 }  // namespace verbina

@@ -30,7 +30,7 @@ void DiscardTypedKey(TextConsole& con) {
 
 void ConjugationTables(Session& s) {
   TextConsole& con = s.Console;
-  con.SetColours(7, 1);
+  con.SetColours(LightGrey, Blue);
   const std::vector<ContentBlock>* tables = nullptr;
   if (s.LanguageLetter == "h") tables = &Content(ConjugationNl).blocks;
   if (s.LanguageLetter == "n") tables = &Content(ConjugationDe).blocks;

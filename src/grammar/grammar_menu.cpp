@@ -4,7 +4,6 @@
 
 #include "cp437/cp437_text.h"
 #include "grammar/grammar.h"
-#include "session/languages.h"
 #include "session/screen_layout.h"
 #include "store/formats.h"
 
@@ -14,12 +13,6 @@ namespace {
 
 const std::string MenuBar = " Casovanie slovies        Vyslovnost            Gramatika               Exit   ";
 const std::string Arrows = "\x18\x19";
-
-const std::string LanguageBox[] = {
-    Cp437Text("╔══ Jazyk ══╗"),
-    Cp437Text("║           ║"),
-    Cp437Text("╚═══════════╝"),
-};
 
 // A line of the verb table, columns 1 to 79, with the inner separators in columns 21, 41 and 60.
 std::string FrameLine(std::string_view left, std::string_view fill, std::string_view separator,
@@ -69,29 +62,29 @@ void WriteLine(TextConsole& con, int row, int col, std::string_view text) {
 
 // "h", "n" or "a" becomes the current language by letter, number and name.
 void ChooseGrammarLanguage(Session& s, const std::string& letter) {
+  const Language& language = *LanguageOfLetter(letter);
   s.LanguageLetter = letter;
-  int language = LanguageOfLetter(letter);
-  s.LanguageNumber = language;
-  s.LanguageName = Languages[language].name;
+  s.LanguageNumber = language.id;
+  s.LanguageName = language.name;
 }
 
 // Slovak has no grammar: ask for another language in the language box.
 void AskForLanguage(Session& s) {
   TextConsole& con = s.Console;
-  ShowMessage(con, 2, 1, "Slovensku gramatiku nemam. Vyber si iny jazyk: (H/N/A)");
+  ShowMessage(con, Green, Blue, "Slovensku gramatiku nemam. Vyber si iny jazyk: (H/N/A)");
   MoveToLanguageBox(con);
   std::string item = con.ReadItem();
   s.LanguageLetter = item.empty() ? std::string() : std::string(1, FoldAtoZ(item[0]));
   if (IsGrammarLanguage(s.LanguageLetter)) ChooseGrammarLanguage(s, s.LanguageLetter);
-  con.SetColours(15, 1);
+  con.SetColours(White, Blue);
 }
 
 void DrawMenuBar(TextConsole& con) {
-  con.SetColours(3, 1);
+  con.SetColours(Cyan, Blue);
   WriteLine(con, 25, 2, MenuBar);
-  con.SetColours(1, 1);
+  con.SetColours(Blue, Blue);
   WriteLine(con, 24, 1, std::string(Screen::Cols, ' '));
-  con.SetColours(12, 1);
+  con.SetColours(LightRed, Blue);
   WriteLine(con, 25, 3, "C");
   WriteLine(con, 25, 28, "V");
   WriteLine(con, 25, 50, "G");
@@ -102,8 +95,8 @@ void DrawMenuBar(TextConsole& con) {
 // Rows 2 to 12: the language box, the empty verb table, the language and the headings.
 void DrawFrame(Session& s) {
   TextConsole& con = s.Console;
-  con.SetColours(6, 7);
-  for (int i = 0; i < 3; ++i) WriteLine(con, 2 + i, 3, LanguageBox[i]);
+  con.SetColours(Brown, LightGrey);
+  DrawLanguageBox(con);
   con.MoveCursor(6, 1);
   con.WriteText(FrameTop);
   con.EndLine();
@@ -114,11 +107,11 @@ void DrawFrame(Session& s) {
   con.WriteText(FrameBottom);
   con.EndLine();
   WriteLine(con, 3, 4, s.LanguageName);
-  con.SetColours(5, 3);
+  con.SetColours(Magenta, Cyan);
   WriteLine(con, 6, 5, " Neurcitok ");
   WriteLine(con, 6, 46, " Minuly cas ");
   WriteLine(con, 6, 61, Cp437Text(" Prícastie minulé "));
-  con.SetColours(4, 7);
+  con.SetColours(Red, LightGrey);
   WriteLine(con, 5, 20, " Zoznam nepravidelnych (a silnych) slovies ");
 }
 
@@ -130,12 +123,12 @@ void DrawVerbRows(Session& s, const VerbList& list, long count) {
   for (int row = FirstListRow; row <= LastListRow; ++row) {
     long record = middle + (row - MiddleListRow);
     if (record < 1 || record > count) {
-      con.SetColours(6, 7);
+      con.SetColours(Brown, LightGrey);
       WriteLine(con, row, 1, FrameRow);
       continue;
     }
     files.ReadRecord(list.file, static_cast<double>(record));
-    con.SetColours(4, 7);
+    con.SetColours(Red, LightGrey);
     for (int field = 1; field <= files.FieldCount(list.file); ++field)
       WriteLine(con, row, list.columns[static_cast<std::size_t>(field - 1)], files.Field(list.file, field));
   }
@@ -168,7 +161,7 @@ Outcome RunVerbList(Session& s, const VerbList* list, long count) {
       if (s.VerbListPosition < 1) s.VerbListPosition = 1;
       if (s.VerbListPosition > static_cast<double>(count)) s.VerbListPosition = static_cast<double>(count);
       if (!list->heading.empty()) {
-        con.SetColours(5, 3);
+        con.SetColours(Magenta, Cyan);
         WriteLine(con, 6, 27, list->heading);
       }
       DrawVerbRows(s, *list, count);
@@ -207,13 +200,13 @@ class LanguageSettler {
  public:
   explicit LanguageSettler(Session& s) : s_(s), before_(s.LanguageLetter) {}
   ~LanguageSettler() {
-    int language = LanguageOfLetter(s_.LanguageLetter);
-    if (language == 0) language = LanguageOfLetter(before_);
-    if (language == 0 && s_.LanguageNumber >= 1 && s_.LanguageNumber <= 4) language = s_.LanguageNumber;
-    if (language == 0) language = 3;
-    s_.LanguageLetter = Languages[language].letter;
-    s_.LanguageNumber = language;
-    s_.LanguageName = Languages[language].name;
+    const Language* language = LanguageOfLetter(s_.LanguageLetter);
+    if (!language) language = LanguageOfLetter(before_);
+    if (!language && IsLanguageId(s_.LanguageNumber)) language = &LanguageOf(s_.LanguageNumber);
+    if (!language) language = &LanguageOf(Slovak);
+    s_.LanguageLetter = language->letter;
+    s_.LanguageNumber = language->id;
+    s_.LanguageName = language->name;
   }
   LanguageSettler(const LanguageSettler&) = delete;
   LanguageSettler& operator=(const LanguageSettler&) = delete;
@@ -239,7 +232,7 @@ void GrammarReference(Session& s) {
     if (list && count == 0) break;
     if (RunVerbList(s, list, count) == Outcome::Leave) break;
   }
-  con.SetColours(15, 1);
+  con.SetColours(White, Blue);
 }
 
 }  // namespace verbina

@@ -47,7 +47,7 @@ void ClosingStep(Session& s) {
   TextConsole& con = s.Console;
   PrintLine(con, ClosingPrompt);
   s.CommandKey = WaitForTypedKey(con);
-  con.SetColours(15, 1);
+  con.SetColours(White, Blue);
   for (int i = 0; i < ScrollOffLines; ++i) PrintLine(con, Blanks);
 }
 
@@ -55,7 +55,7 @@ void ClosingStep(Session& s) {
 
 void PronunciationPages(Session& s) {
   TextConsole& con = s.Console;
-  con.SetColours(7, 1);
+  con.SetColours(LightGrey, Blue);
   con.MoveCursor(1, 1);
   if (s.LanguageLetter == "h") {
     const std::vector<ContentBlock>& blocks = Content(PronunciationNl).blocks;
@@ -67,7 +67,7 @@ void PronunciationPages(Session& s) {
     if (const ContentBlock* block = BlockOf(PronunciationDe, 0)) PrintBlock(con, *block);
   } else if (s.LanguageLetter == "a") {
     ShowMessage(con, "V anglictine sa kazde slovo vyslovuje inak.");
-    con.SetColours(15, 1);
+    con.SetColours(White, Blue);
     return;
   }
   ClosingStep(s);
@@ -76,7 +76,7 @@ void PronunciationPages(Session& s) {
 void GrammarPages(Session& s) {
   TextConsole& con = s.Console;
   con.MoveCursor(1, 1);
-  con.SetColours(7, 1);
+  con.SetColours(LightGrey, Blue);
   if (s.LanguageLetter == "h") {
     ShowMessage(con, "Holandsku gramatiku nemam. Pozri casovanie slovies.");
   } else if (s.LanguageLetter == "n") {

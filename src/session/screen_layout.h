@@ -19,6 +19,8 @@ void MoveToMessageRow(TextConsole& con);
 void ShowMessage(TextConsole& con, std::string_view text);
 void ShowMessage(TextConsole& con, int fg, int bg, std::string_view text);
 
+// The frame of the language box, rows 2 to 4 from column 3, in the colours set.
+void DrawLanguageBox(TextConsole& con);
 // The cursor on the word of the language box, in its colours (red on light grey).
 void MoveToLanguageBox(TextConsole& con);
 

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "console/text_console.h"
-#include "session/languages.h"
 #include "store/files.h"
+#include "store/language.h"
 #include "store/step_hooks.h"
 
 namespace verbina {
@@ -33,9 +33,9 @@ struct Session {
   DataFiles& Files;
 
   // The current language, held three ways that other parts may change separately.
-  int LanguageNumber = 0;      // 1 Dutch, 2 German, 3 Slovak, 4 English
-  std::string LanguageLetter;  // "h", "n", "s", "a"
-  std::string LanguageName;    // " Holandsky ", " Nemecky ", " Slovensky ", " Anglicky "
+  LanguageId LanguageNumber{};  // none (0) until the start sets it
+  std::string LanguageLetter;   // "h", "n", "s", "a"
+  std::string LanguageName;     // " Holandsky ", " Nemecky ", " Slovensky ", " Anglicky "
 
   double BrowsePosition = 1;         // index position of the middle table row
   std::array<long, 5> RowRecords{};  // record numbers of table rows 9 to 13
@@ -54,7 +54,8 @@ struct Session {
 
   // How words of the current language are typed in the search and language boxes.
   Letters TypedLetters() const {
-    return LanguageOfLetter(LanguageLetter) == Slovak ? Letters::Plain : Letters::AsTyped;
+    const Language* language = LanguageOfLetter(LanguageLetter);
+    return language && language->id == Slovak ? Letters::Plain : Letters::AsTyped;
   }
 
   double RecordCount() const { return Files.RecordCount(); }

@@ -18,14 +18,14 @@ void OnCursorDown(Session& s) {
 }
 
 void OnCursorLeft(Session& s) {
-  if (--s.LanguageNumber == 0) s.LanguageNumber = 4;
+  s.LanguageNumber = PreviousLanguage(s.LanguageNumber);
   s.BrowsePosition -= 1;
   s.CursorKeyPending = CursorKey::CycleLanguage;
   s.CommandKey = " ";
 }
 
 void OnCursorRight(Session& s) {
-  if (++s.LanguageNumber == 5) s.LanguageNumber = 1;
+  s.LanguageNumber = NextLanguage(s.LanguageNumber);
   s.BrowsePosition -= 1;
   s.CursorKeyPending = CursorKey::CycleLanguage;
   s.CommandKey = " ";
@@ -33,8 +33,8 @@ void OnCursorRight(Session& s) {
 
 void ShowNoHelp(Session& s) {
   TextConsole& con = s.Console;
-  ShowMessage(con, 1, 2, "No help available.");
-  con.SetColours(15, 1);
+  ShowMessage(con, Blue, Green, "No help available.");
+  con.SetColours(White, Blue);
 }
 
 void ConfirmQuit(Session& s) {

@@ -5,7 +5,6 @@
 
 #include "entry/entry.h"
 #include "grammar/grammar.h"
-#include "session/languages.h"
 #include "session/lookup.h"
 #include "session/screen_layout.h"
 #include "shell/shell.h"
@@ -16,7 +15,7 @@ namespace {
 
 enum class Next { PassStart, Wait, TakeKey, Dispatch, FullRedraw };
 
-bool IsLanguageLetter(const std::string& key) { return LanguageOfLetter(key) != 0; }
+bool IsLanguageLetter(const std::string& key) { return LanguageOfLetter(key) != nullptr; }
 
 // What the loop remembers between its steps.
 struct LoopState {
@@ -41,8 +40,8 @@ Next Wait(Session& s, LoopState& loop) {
     }
     if (s.CursorKeyPending == CursorKey::CycleLanguage) {
       s.CursorKeyPending = CursorKey::None;
-      int l = s.LanguageNumber;
-      s.CommandKey = l >= 1 && l <= 4 ? std::string(Languages[l].letter) : std::string();
+      s.CommandKey =
+          IsLanguageId(s.LanguageNumber) ? std::string(LanguageOf(s.LanguageNumber).letter) : std::string();
       return Next::Dispatch;
     }
     if (con.KeyWaiting()) return Next::TakeKey;
@@ -72,8 +71,7 @@ std::string TypedLanguageLetter(Session& s, const std::string& item) {
   if (!item.empty()) letter.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(item[0]))));
   if (IsLanguageLetter(letter)) return letter;
   if (IsLanguageLetter(s.LanguageLetter)) return s.LanguageLetter;
-  int l = s.LanguageNumber;
-  return l >= 1 && l <= 4 ? std::string(Languages[l].letter) : std::string("s");
+  return IsLanguageId(s.LanguageNumber) ? std::string(LanguageOf(s.LanguageNumber).letter) : std::string("s");
 }
 
 Next Dispatch(Session& s) {
@@ -84,12 +82,12 @@ Next Dispatch(Session& s) {
     SelectLanguage(s);
   } else {
     if (IsLanguageLetter(s.CommandKey)) {
-      ShowMessage(con, 9, 2, "Cakaj ...");
-      con.SetColours(15, 1);
+      ShowMessage(con, LightBlue, Green, "Cakaj ...");
+      con.SetColours(White, Blue);
     }
     if (!s.PositionGap && IsLanguageLetter(s.CommandKey)) {
       s.LanguageLetter = s.CommandKey;
-      s.LanguageNumber = LanguageOfLetter(s.CommandKey);
+      s.LanguageNumber = LanguageOfLetter(s.CommandKey)->id;
       SelectLanguage(s);
     }
   }
@@ -119,25 +117,23 @@ void FullRedraw(Session& s) {
 
 void SelectLanguage(Session& s) {
   TextConsole& con = s.Console;
-  con.SetColours(5, 3);
-  for (int l = 1; l <= 4; ++l) {
-    con.MoveCursor(8, Languages[l].headerColumn);
-    con.WriteText(Languages[l].name);
+  con.SetColours(Magenta, Cyan);
+  for (const Language& language : Languages) {
+    con.MoveCursor(8, language.headerColumn);
+    con.WriteText(language.name);
   }
-  for (int l : {4, 3, 2, 1}) {
-    if (s.LanguageLetter != Languages[l].letter) continue;
+  if (const Language* language = LanguageOfLetter(s.LanguageLetter)) {
     MoveToLanguageBox(con);
-    con.WriteText(Languages[l].boxWord);
-    s.LanguageName = Languages[l].name;
-    s.LanguageNumber = l;
-    FindIndexPosition(s, l);
-    s.BrowsePosition = s.IndexPosition[static_cast<std::size_t>(l - 1)];
-    con.MoveCursor(8, Languages[l].headerColumn);
-    con.SetColours(3, 5);
+    con.WriteText(language->boxWord);
+    s.LanguageName = language->name;
+    s.LanguageNumber = language->id;
+    FindIndexPosition(s, language->id);
+    s.BrowsePosition = s.IndexPosition[static_cast<std::size_t>(language->id - 1)];
+    con.MoveCursor(8, language->headerColumn);
+    con.SetColours(Cyan, Magenta);
     con.WriteText(s.LanguageName);
-    break;
   }
-  con.SetColours(15, 1);
+  con.SetColours(White, Blue);
   ShowMessage(con, std::string(36, ' '));
   s.BrowsePosition -= 1;
 }
@@ -145,7 +141,7 @@ void SelectLanguage(Session& s) {
 void GoToIndexNumber(Session& s) {
   TextConsole& con = s.Console;
   con.MoveCursor(5, 2);
-  con.SetColours(9, 7);
+  con.SetColours(LightBlue, LightGrey);
   double typed = con.ReadNumbers(1, "Cislo abc:")[0];
   // Whole positions only, so that no neighbouring row can become position 0.
   s.BrowsePosition = std::floor(typed + 0.5) - 1;

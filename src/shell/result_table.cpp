@@ -1,6 +1,5 @@
 #include <cmath>
 
-#include "session/languages.h"
 #include "session/screen_layout.h"
 #include "shell/frame_texts.h"
 #include "shell/shell.h"
@@ -10,11 +9,11 @@ namespace verbina {
 namespace {
 
 // How much of a word a cell shows; the middle row may overflow onto the frame.
-std::size_t ShownLength(const std::string& word, int language, bool middle, bool& overflow) {
-  std::size_t normal = language == 4 ? 17 : 19;
+std::size_t ShownLength(const std::string& word, LanguageId language, bool middle, bool& overflow) {
+  std::size_t normal = language == English ? 17 : 19;
   if (!middle || word.size() < 20) return normal;
   auto byte = [&word](std::size_t i) { return static_cast<unsigned char>(word[i]); };
-  if (language != 4) {
+  if (language != English) {
     if (byte(19) > ' ') {
       overflow = true;
       return 20;
@@ -45,32 +44,31 @@ void DrawResultTable(Session& s) {
     for (bool& e : exists) e = false;  // an empty dictionary has no entry to show
   }
 
-  int language = LanguageOfLetter(s.LanguageLetter);
-  if (language != 0) {
-    int index = IndexFile(language);
+  if (const Language* language = LanguageOfLetter(s.LanguageLetter)) {
+    int index = IndexFile(language->id);
     for (int row = 0; row < 5; ++row) {
       if (!exists[row]) continue;
       s.RowRecords[static_cast<std::size_t>(row)] = files.ReadRecordNumber(index, p + row - 2);
     }
   }
 
-  con.SetColours(4, 7);
+  con.SetColours(Red, LightGrey);
   for (int row = 0; row < 5; ++row) {
     int screenRow = 9 + row;
     if (!exists[row]) {
       con.MoveCursor(screenRow, 1);
-      con.SetColours(6, 7);
+      con.SetColours(Brown, LightGrey);
       con.WriteText(TableRow);
-      con.SetColours(4, 7);
+      con.SetColours(Red, LightGrey);
       continue;
     }
     long record = s.RowRecords[static_cast<std::size_t>(row)];
-    std::string words[5];
-    for (int l = 1; l <= 4; ++l) {
+    std::string words[5];  // by language number
+    for (LanguageId l : {Dutch, German, Slovak, English}) {
       files.ReadRecord(WordFile(l), static_cast<double>(record));
       words[l] = files.Field(WordFile(l), 1);
     }
-    for (int l = 1; l <= 4; ++l) {
+    for (LanguageId l : {Dutch, German, Slovak, English}) {
       bool overflow = false;
       std::size_t shown = ShownLength(words[l], l, row == 2, overflow);
       if (overflow) s.RedrawPending = true;
@@ -79,7 +77,7 @@ void DrawResultTable(Session& s) {
       con.EndLine();
     }
   }
-  con.SetColours(15, 1);
+  con.SetColours(White, Blue);
 }
 
 }  // namespace verbina

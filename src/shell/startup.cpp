@@ -1,7 +1,6 @@
 #include <string>
 
 #include "cp437/cp437_text.h"
-#include "session/languages.h"
 #include "session/screen_layout.h"
 #include "shell/frame_texts.h"
 #include "shell/shell.h"
@@ -9,6 +8,11 @@
 namespace verbina {
 
 namespace {
+
+// The project's version on the title, from column 60 of row 24. It must end before column 80: a
+// write there would wrap and scroll the title up.
+constexpr char TitleVersion[] = "Verbina v " VERBINA_VERSION " ";
+static_assert(sizeof TitleVersion - 1 <= 79 - 60 + 1, "the version is too long for the title screen");
 
 // The title waits as long as 200,000 polls of 15 microseconds each: about 3 s.
 constexpr int TitlePolls = 200'000;
@@ -18,11 +22,6 @@ const std::string MenuBar =
     Cp437Text(" Vyhladávanie    Písanie    Gramatika        Jazyk    pohyb           Exit ");
 const std::string Arrows = "\x18\x19\x1b\x1a";
 
-const std::string LanguageBox[] = {
-    Cp437Text("╔══ Jazyk ══╗"),
-    Cp437Text("║           ║"),
-    Cp437Text("╚═══════════╝"),
-};
 const std::string SearchBox[] = {
     Cp437Text("╔══════ Vyhladanie ═════╗"),
     Cp437Text("║                       ║"),
@@ -34,7 +33,7 @@ const std::string SearchBox[] = {
 void Startup(Session& s) {
   TextConsole& con = s.Console;
   con.SetTextMode();
-  con.SetColours(15, 1);
+  con.SetColours(White, Blue);
   con.SetFailureHandler([&s](int code, const std::string& detail) { ReportError(s, code, detail); });
   con.SetCloseHook([&s] { s.Files.CloseDataFiles(); });
 
@@ -51,10 +50,10 @@ void Startup(Session& s) {
   con.HideKeyLine();
   con.ClearScreen();
   s.Files.OpenDataFiles();
-  s.LanguageNumber = 3;
+  s.LanguageNumber = Slovak;
   ShowTitle(s);
-  s.LanguageName = " Slovensky ";
-  s.LanguageLetter = "s";
+  s.LanguageName = LanguageOf(Slovak).name;
+  s.LanguageLetter = LanguageOf(Slovak).letter;
   DrawMainScreen(s);
   ShowRecovery(s);
   s.BrowsePosition = 1;
@@ -71,14 +70,14 @@ void ShowRecovery(Session& s) {
   if (done.indexesRebuilt) text += " abeceda znovu usporiadana;";
   if (done.filesSwitched) text += " vymena suborov dokoncena;";
   text.back() = '.';
-  ShowMessage(s.Console, 2, 1, text.substr(0, 80));
-  s.Console.SetColours(15, 1);
+  ShowMessage(s.Console, Green, Blue, text.substr(0, 80));
+  s.Console.SetColours(White, Blue);
 }
 
 void ShowTitle(Session& s) {
   TextConsole& con = s.Console;
   con.ClearScreen();
-  con.SetColours(7, 1);
+  con.SetColours(LightGrey, Blue);
   con.MoveCursor(5, 1);
   for (const char* line :
        {" Nederlands-Duits-Slowaaks-Engels woordenboek",
@@ -93,7 +92,7 @@ void ShowTitle(Session& s) {
   con.WriteText("aspon v 2 jazykoch, oznamte nam to.");
   con.EndLine();
   con.MoveCursor(24, 60);
-  con.WriteText("Verbina v 1.50 ");
+  con.WriteText(TitleVersion);
   con.EndLine();
 
   // The polls are not made one by one: the wait blocks until a key or the time they would take.
@@ -105,20 +104,20 @@ void ShowTitle(Session& s) {
 void DrawMainScreen(Session& s) {
   TextConsole& con = s.Console;
   con.ClearScreen();
-  con.SetColours(15, 1);
+  con.SetColours(White, Blue);
   con.ClearScreen();
 
   con.MoveCursor(25, 2);
-  con.SetColours(3, 1);
+  con.SetColours(Cyan, Blue);
   con.WriteText(MenuBar);
   con.EndLine();
 
   con.MoveCursor(24, 1);
-  con.SetColours(1, 1);
+  con.SetColours(Blue, Blue);
   con.WriteText(std::string(80, ' '));
   con.EndLine();
 
-  con.SetColours(12, 1);
+  con.SetColours(LightRed, Blue);
   struct Mark {
     int col;
     std::string text;
@@ -130,12 +129,8 @@ void DrawMainScreen(Session& s) {
     con.EndLine();
   }
 
-  con.SetColours(6, 7);
-  for (int i = 0; i < 3; ++i) {
-    con.MoveCursor(2 + i, 3);
-    con.WriteText(LanguageBox[i]);
-    con.EndLine();
-  }
+  con.SetColours(Brown, LightGrey);
+  DrawLanguageBox(con);
   for (int i = 0; i < 3; ++i) {
     con.MoveCursor(2 + i, 38);
     con.WriteText(SearchBox[i]);
@@ -151,19 +146,19 @@ void DrawMainScreen(Session& s) {
   con.WriteText(TableBottom);
   con.EndLine();
 
-  con.SetColours(5, 3);
-  for (int l = 1; l <= 4; ++l) {
-    con.MoveCursor(8, Languages[l].headerColumn);
-    con.WriteText(Languages[l].name);
+  con.SetColours(Magenta, Cyan);
+  for (const Language& language : Languages) {
+    con.MoveCursor(8, language.headerColumn);
+    con.WriteText(language.name);
   }
 
   con.MoveCursor(3, 4);
-  con.SetColours(4, 7);
+  con.SetColours(Red, LightGrey);
   con.WriteText(s.LanguageName);
 
-  if (s.LanguageNumber >= 1 && s.LanguageNumber <= 4) {
-    con.MoveCursor(8, Languages[s.LanguageNumber].headerColumn);
-    con.SetColours(3, 5);
+  if (IsLanguageId(s.LanguageNumber)) {
+    con.MoveCursor(8, LanguageOf(s.LanguageNumber).headerColumn);
+    con.SetColours(Cyan, Magenta);
     con.WriteText(s.LanguageName);
   }
 }

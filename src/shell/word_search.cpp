@@ -1,6 +1,5 @@
 #include <string>
 
-#include "session/languages.h"
 #include "session/screen_layout.h"
 #include "shell/shell.h"
 #include "store/index_scan.h"
@@ -18,26 +17,26 @@ void WordSearch(Session& s) {
   DataFiles& files = s.Files;
 
   con.MoveCursor(3, 40);
-  con.SetColours(4, 7);
+  con.SetColours(Red, LightGrey);
   con.WriteText(std::string(20, ' '));
   con.EndLine();
-  ShowMessage(con, 15, 1, Blank37);
+  ShowMessage(con, White, Blue, Blank37);
   con.MoveCursor(3, 40);
-  con.SetColours(4, 7);
+  con.SetColours(Red, LightGrey);
   std::string searchWord = con.ReadItem({}, s.TypedLetters());
   if (searchWord.empty()) return;
 
-  int language = LanguageOfLetter(s.LanguageLetter);
+  const Language* language = LanguageOfLetter(s.LanguageLetter);
   double found = 0;
-  if (language != 0) {
-    ShowMessage(con, 9, 2, "Cakaj ...");
-    found = ScanForWord(files, IndexFile(language), searchWord, s.RecordCount());
+  if (language) {
+    ShowMessage(con, LightBlue, Green, "Cakaj ...");
+    found = ScanForWord(files, IndexFile(language->id), searchWord, s.RecordCount());
   } else {
-    con.SetColours(9, 2);
+    con.SetColours(LightBlue, Green);
   }
 
   if (found > 0) {
-    ShowMessage(con, 15, 1, Blank37);
+    ShowMessage(con, White, Blue, Blank37);
     s.BrowsePosition = found - 1;
     return;
   }

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <filesystem>
 
@@ -28,14 +29,17 @@ int FlockRetrying(int fd, int operation) {
   return result == 0 ? 0 : errno;
 }
 
-// The process id written in the lock file; -1 when it holds none.
+// The process id written at the start of the lock file; -1 when it holds none: no digits there,
+// 0, or more digits than a long holds.
 long HolderPid(int fd) {
-  char text[32] = {};
-  const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-  if (n <= 0) return -1;
+  char text[32];
+  const ssize_t n = ::pread(fd, text, sizeof text, 0);
+  if (n <= 0 || text[0] < '0' || text[0] > '9') return -1;
   long pid = 0;
-  for (ssize_t i = 0; i < n && text[i] >= '0' && text[i] <= '9'; ++i) pid = pid * 10 + (text[i] - '0');
-  return pid > 0 ? pid : -1;
+  const auto [end, error] = std::from_chars(text, text + n, pid);
+  // Digits up to the end of what was read may go on beyond it.
+  if (error != std::errc() || end == text + sizeof text || pid <= 0) return -1;
+  return pid;
 }
 
 }  // namespace

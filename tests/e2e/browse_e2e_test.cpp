@@ -8,22 +8,14 @@
 #include <vector>
 
 #include "e2e/program_steps.h"
+#include "e2e/test_files.h"
 #include "e2e/tmux_session.h"
-#include "store/dictionary_build.h"
-#include "store/files.h"
 #include "support/sample_entries.h"
 
 namespace verbina::e2e {
 namespace {
 
 const std::vector<std::array<std::string, 4>>& Entries = testing::SevenEntries;
-
-void WriteDictionary(TmuxSession& session) {
-  std::vector<EntryWords> entries(Entries.begin(), Entries.end());
-  std::array<std::string, 8> files = BuildWordAndIndexFiles(entries);
-  for (int file = HolNed; file <= AngAbc; ++file)
-    session.WriteFile(std::string(DataFiles::FileName(file)), files[static_cast<std::size_t>(file - 1)]);
-}
 
 // The Slovak word of the table's middle row.
 std::string MiddleSlovak(const ScreenShot& s) {
@@ -34,7 +26,7 @@ std::string MiddleSlovak(const ScreenShot& s) {
 class BrowseE2E : public ::testing::Test {
  protected:
   void SetUp() override {
-    WriteDictionary(session);
+    WriteDictionary(session.Directory(), Entries);
     ASSERT_NO_FATAL_FAILURE(StartAtMainScreen(session));
     ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) { return MiddleSlovak(s) == "dom"; }));
   }
@@ -126,7 +118,7 @@ TEST(SignalE2E, EveryCatchableSignalRestoresTheTerminal) {
     SCOPED_TRACE(strsignal(sig));
     TmuxSession session;
     session.Start({VERBINA_BINARY, "."});
-    ASSERT_TRUE(session.WaitUntil(TextAt(23, 60, "Verbina v 1.50")));
+    ASSERT_TRUE(session.WaitUntil(TitleShown()));
     int pid = session.ProgramPid();
     ASSERT_GT(pid, 0);
     ASSERT_EQ(::kill(pid, sig), 0);

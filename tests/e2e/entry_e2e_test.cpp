@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "e2e/program_steps.h"
+#include "e2e/test_files.h"
 #include "e2e/tmux_session.h"
-#include "store/dictionary_build.h"
-#include "store/files.h"
+#include "store/formats.h"
 #include "support/problems.h"
 
 namespace verbina::e2e {
@@ -15,10 +15,7 @@ namespace {
 
 TEST(EntryE2E, AddWordsWithDiacriticsAndFindThemAfterTheSort) {
   TmuxSession session;
-  std::array<std::string, 8> files = BuildWordAndIndexFiles(
-      {{"huis", "Haus", "dom", "house"}, {"kat", "Katze", "macka", "cat"}, {"zon", "Sonne", "slnko", "sun"}});
-  for (int file = HolNed; file <= AngAbc; ++file)
-    session.WriteFile(std::string(DataFiles::FileName(file)), files[static_cast<std::size_t>(file - 1)]);
+  WriteEntries(session.Directory());
   ASSERT_NO_FATAL_FAILURE(StartAtMainScreen(session));
   ASSERT_TRUE(session.WaitUntil(TextAt(11, 42, "dom")));
 

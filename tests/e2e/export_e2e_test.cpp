@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "e2e/process.h"
+#include "e2e/test_files.h"
 #include "store/dictionary_build.h"
 #include "store/folder_image.h"
 #include "support/temp_folder.h"
@@ -54,11 +55,8 @@ struct Dictionary {
     fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                      fs::perms::others_read | fs::perms::others_exec);
     fs::create_directory(folder);
-    const std::array<std::string, 8> files = BuildWordAndIndexFiles(Entries);
-    for (int file = 1; file <= DataFileCount; ++file) {
-      std::ofstream out(PathIn(folder, LayoutOf(file).name), std::ios::binary);
-      if (file <= 8) out << files[static_cast<std::size_t>(file - 1)];
-    }
+    WriteDictionary(folder, Entries);
+    for (int file = HolGrm; file <= AngGrm; ++file) std::ofstream(PathIn(folder, LayoutOf(file).name));
   }
   testing::TempDir temp;
   std::string folder = temp.File("dictionary");
@@ -331,11 +329,6 @@ std::vector<std::string> Names(const std::string& folder) {
     names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
-}
-
-std::string Read(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 TEST(ExportE2E, TheShippedDictionaryExportsWhole) {

@@ -13,8 +13,6 @@
 #include "e2e/program_steps.h"
 #include "e2e/test_files.h"
 #include "e2e/tmux_session.h"
-#include "store/dictionary_build.h"
-#include "store/files.h"
 #include "support/temp_folder.h"
 
 namespace verbina::e2e {
@@ -72,12 +70,7 @@ TEST(FolderE2E, TheFolderTheProgramOpens) {
     };
     const std::string folder = session.Path(c.folder);
     if (!c.before.empty()) fs::create_directories(folder);
-    if (c.before == "own") {
-      std::array<std::string, 8> files = BuildWordAndIndexFiles({{"kat", "Katze", "macka", "cat"}});
-      for (int file = HolNed; file <= AngAbc; ++file)
-        std::ofstream(folder + "/" + std::string(DataFiles::FileName(file)), std::ios::binary)
-            << files[static_cast<std::size_t>(file - 1)];
-    }
+    if (c.before == "own") WriteDictionary(folder, {{"kat", "Katze", "macka", "cat"}});
     const std::vector<std::string> before = DataFiles(folder);
     std::vector<std::string> env, args;
     for (const std::string& e : c.env) env.push_back(place(e));

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "e2e/program_steps.h"
+#include "e2e/test_files.h"
 #include "e2e/tmux_session.h"
-#include "store/dictionary_build.h"
-#include "store/files.h"
+#include "store/formats.h"
 
 namespace verbina::e2e {
 namespace {
@@ -32,10 +32,7 @@ std::string GermanVerbFile() {
 
 TEST(GrammarE2E, GermanTablesAndPagesThenBackToTheMainScreen) {
   TmuxSession session;
-  std::array<std::string, 8> files =
-      BuildWordAndIndexFiles(std::vector<EntryWords>(Entries.begin(), Entries.end()));
-  for (int file = HolNed; file <= AngAbc; ++file)
-    session.WriteFile(std::string(DataFiles::FileName(file)), files[static_cast<std::size_t>(file - 1)]);
+  WriteDictionary(session.Directory(), Entries);
   session.WriteFile("nem.grm", GermanVerbFile());
   ASSERT_NO_FATAL_FAILURE(StartAtMainScreen(session));
   session.Type("n");

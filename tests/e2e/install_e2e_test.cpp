@@ -153,7 +153,8 @@ TEST_F(PackageE2E, LintianFindsNoError) {
   for (const std::string& line : Lines(r.out))
     if (line.starts_with("E: ")) errors.push_back(line);
   EXPECT_EQ(errors, std::vector<std::string>{}) << r.out << r.err;
-  EXPECT_NE(r.status, 127) << "lintian is missing: tools/setup --test installs it";
+  // 0: it ran and found no error (1 is a failure of lintian itself, 2 an error found).
+  EXPECT_EQ(r.status, 0) << r.err;
 }
 
 }  // namespace

@@ -13,15 +13,27 @@
 
 namespace verbina::e2e {
 
-// Starts the program (the binary under test in the session's folder unless a command is given),
-// waits for the title and goes on with a blank to the main screen and its menu bar.
+// The version line of the title screen, which the title's last line end scrolls up to row 23.
+inline constexpr char TitleVersion[] = "Verbina v 1.50";
+inline ScreenCondition TitleShown() { return TextAt(23, 60, TitleVersion); }
+
+// Waits for the title and goes on with a blank to the main screen: its menu bar, or what is
+// given (the table drawn).
+inline void PassTheTitle(TmuxSession& session,
+                         const ScreenCondition& mainScreen = RowContains(25, "Vyhladávanie"),
+                         std::chrono::milliseconds timeout = DefaultTimeout) {
+  ASSERT_TRUE(session.WaitUntil(TitleShown(), timeout));
+  session.Type(" ");
+  ASSERT_TRUE(session.WaitUntil(mainScreen));
+}
+
+// Starts the program (the binary under test in the session's folder unless a command is given)
+// and passes the title to the main screen and its menu bar.
 inline void StartAtMainScreen(TmuxSession& session,
                               const std::vector<std::string>& command = {VERBINA_BINARY, "."},
                               std::chrono::milliseconds timeout = DefaultTimeout) {
   session.Start(command);
-  ASSERT_TRUE(session.WaitUntil(TextAt(23, 60, "Verbina v 1.50"), timeout));
-  session.Type(" ");
-  ASSERT_TRUE(session.WaitUntil(RowContains(25, "Vyhladávanie")));
+  PassTheTitle(session, RowContains(25, "Vyhladávanie"), timeout);
 }
 
 // From the main screen: "q", then "a" at the question. The program must end with status 0 and

@@ -23,7 +23,7 @@ TEST(RunCommandE2E, SeedsAnEmptyFolderAndFindsAShippedWordWithV) {
   // The run command's own Release build, kept in this build tree so that later runs are quick.
   session.Start({"env", "VERBINA_BUILD_ROOT=" VERBINA_BUILD_DIR "/tools-run", VERBINA_SOURCE_DIR "/tools/run",
                  session.Directory()});
-  ASSERT_TRUE(session.WaitUntil(TextAt(23, 60, "Verbina v 1.50"), std::chrono::seconds(240)));
+  ASSERT_TRUE(session.WaitUntil(TitleShown(), std::chrono::seconds(240)));
   for (const char* name : DataFileNames) {
     SCOPED_TRACE(name);
     EXPECT_EQ(session.ReadFile(name), Read(std::string(VERBINA_BUILD_DIR "/share/verbina/") + name));
@@ -78,7 +78,7 @@ TEST(RunCommandE2E, AFolderWithSpacesInItsName) {
   const std::string folder = session.Directory() + "/my dictionary/with spaces";
   session.Start(
       {"env", "VERBINA_BUILD_ROOT=" VERBINA_BUILD_DIR "/tools-run", VERBINA_SOURCE_DIR "/tools/run", folder});
-  ASSERT_TRUE(session.WaitUntil(TextAt(23, 60, "Verbina v 1.50"), std::chrono::seconds(240)));
+  ASSERT_TRUE(session.WaitUntil(TitleShown(), std::chrono::seconds(240)));
   for (const char* name : DataFileNames) EXPECT_TRUE(std::filesystem::exists(folder + "/" + name)) << name;
   session.Type(" ");
   ASSERT_TRUE(session.WaitUntil(RowContains(25, "Vyhladávanie")));

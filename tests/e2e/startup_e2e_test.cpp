@@ -6,16 +6,12 @@
 #include <vector>
 
 #include "e2e/program_steps.h"
+#include "e2e/test_files.h"
 #include "e2e/tmux_session.h"
 #include "support/temp_folder.h"
 
 namespace verbina::e2e {
 namespace {
-
-constexpr std::array<const char*, 11> DataFileNames = {
-    "hol.ned", "nem.ned", "slo.ned", "ang.ned", "hol.abc", "nem.abc",
-    "slo.abc", "ang.abc", "hol.grm", "nem.grm", "ang.grm",
-};
 
 TEST(StartupE2E, EmptyFolderShowsTitleThenMainScreenAndQuitsCleanly) {
   TmuxSession session;
@@ -23,7 +19,7 @@ TEST(StartupE2E, EmptyFolderShowsTitleThenMainScreenAndQuitsCleanly) {
 
   ASSERT_TRUE(session.WaitUntil([](const ScreenShot& s) {
     return s.RowContains(4, " Nederlands-Duits-Slowaaks-Engels woordenboek") &&
-           s.TextAt(23, 60, "Verbina v 1.50");
+           s.TextAt(23, 60, TitleVersion);
   }));
 
   session.Type(" ");
@@ -65,8 +61,10 @@ TEST(StartupE2E, RefusesToRunWithoutATerminal) {
   ProcessOptions options;
   options.directory = folder.path();
   ProcessResult r = RunProcess({VERBINA_BINARY, "."}, options);
-  EXPECT_NE(r.status, 0);
-  EXPECT_FALSE(r.err.empty());
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err, "verbina: needs a terminal (standard input and output must be a tty)\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(std::filesystem::is_empty(folder.path()));  // nothing was opened, not even the lock
 }
 
 TEST(StartupE2E, RefusesATerminalTypeItCannotUse) {

@@ -1,13 +1,18 @@
 #pragma once
 
-// The eleven data files of a folder as the end-to-end tests compare them, and the lines of what
-// the programs print.
+// The eleven data files of a folder as the end-to-end tests write and compare them, and the lines
+// of what the programs print.
 
+#include <array>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+#include "store/dictionary_build.h"
+#include "store/formats.h"
 
 namespace verbina::e2e {
 
@@ -19,6 +24,28 @@ inline constexpr const char* DataFileNames[] = {"hol.ned", "nem.ned", "slo.ned",
 inline std::string Read(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The word and index files of the entries, written into a folder; the verb files are left alone.
+inline void WriteDictionary(const std::string& folder, const std::vector<EntryWords>& entries) {
+  const std::array<std::string, 8> files = BuildWordAndIndexFiles(entries);
+  for (int file = HolNed; file <= AngAbc; ++file) {
+    const std::string path = folder + "/" + std::string(LayoutOf(file).name);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << files[static_cast<std::size_t>(file - 1)];
+    if (!out) throw std::runtime_error("cannot write " + path);
+  }
+}
+
+// Three entries (Slovak: dom, macka, slnko), or as many as given: the three and generated words.
+inline void WriteEntries(const std::string& folder, int count = 0) {
+  std::vector<EntryWords> entries = {
+      {"huis", "Haus", "dom", "house"}, {"kat", "Katze", "macka", "cat"}, {"zon", "Sonne", "slnko", "sun"}};
+  for (int i = 0; i < count - 3; ++i) {
+    const std::string word = "w" + std::to_string(100 + i);
+    entries.push_back({word, word, word, word});
+  }
+  WriteDictionary(folder, entries);
 }
 
 // The bytes of the eleven files of a folder, for comparisons.

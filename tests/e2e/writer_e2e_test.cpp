@@ -5,7 +5,6 @@
 #include <signal.h>
 #include <sys/stat.h>
 
-#include <array>
 #include <chrono>
 #include <fstream>
 #include <string>
@@ -14,32 +13,16 @@
 
 #include "e2e/process.h"
 #include "e2e/program_steps.h"
+#include "e2e/test_files.h"
 #include "e2e/tmux_session.h"
-#include "store/dictionary_build.h"
 #include "store/files.h"
 #include "support/problems.h"
 
 namespace verbina::e2e {
 namespace {
 
-// Three entries (Slovak: dom, macka, slnko), or as many as given of generated words.
-void WriteEntries(TmuxSession& session, int count = 0) {
-  std::vector<EntryWords> entries = {
-      {"huis", "Haus", "dom", "house"}, {"kat", "Katze", "macka", "cat"}, {"zon", "Sonne", "slnko", "sun"}};
-  for (int i = 0; i < count - 3; ++i) {
-    const std::string word = "w" + std::to_string(100 + i);
-    entries.push_back({word, word, word, word});
-  }
-  std::array<std::string, 8> files = BuildWordAndIndexFiles(entries);
-  for (int file = HolNed; file <= AngAbc; ++file)
-    session.WriteFile(std::string(DataFiles::FileName(file)), files[static_cast<std::size_t>(file - 1)]);
-}
-
-void PassTheTitle(TmuxSession& session) {
-  ASSERT_TRUE(session.WaitUntil(TextAt(23, 60, "Verbina v 1.50")));
-  session.Type(" ");
-  ASSERT_TRUE(session.WaitUntil(TextAt(11, 42, "dom")));
-}
+// The main screen with the table of the three entries drawn.
+const ScreenCondition TableDrawn = TextAt(11, 42, "dom");
 
 std::string Problems(const TmuxSession& session) {
   std::string problems;
@@ -63,9 +46,9 @@ void ExpectRecords(const TmuxSession& session, long records) {
 // Starts the program on three entries, starts word entry and types the first word whole and the
 // start of the second.
 void TypeOneWordAndAHalf(TmuxSession& session) {
-  WriteEntries(session);
+  WriteEntries(session.Directory());
   session.Start({VERBINA_BINARY, "."});
-  PassTheTitle(session);
+  ASSERT_NO_FATAL_FAILURE(PassTheTitle(session, TableDrawn));
   session.Type("p");
   ASSERT_TRUE(session.WaitUntil(TextAt(23, 1, "Chces to slovo prepisat")));
   session.Type("n");
@@ -78,9 +61,9 @@ void TypeOneWordAndAHalf(TmuxSession& session) {
 
 TEST(WriterE2E, ASecondWriterIsRefusedAndReadersSayThatTheFolderIsInUse) {
   TmuxSession first;
-  WriteEntries(first);
+  WriteEntries(first.Directory());
   first.Start({VERBINA_BINARY, "."});
-  PassTheTitle(first);
+  ASSERT_NO_FATAL_FAILURE(PassTheTitle(first, TableDrawn));
   const std::string pid = std::to_string(first.ProgramPid());
   const std::string inUse =
       " is in use by process " + pid + " (another verbina or verbina-data writes to it)";
@@ -139,7 +122,7 @@ TEST(WriterE2E, AKillInTheMiddleOfAnEntryIsRecoveredAtTheNextStart) {
 
   TmuxSession next(killed.Directory());
   next.Start({VERBINA_BINARY, "."});
-  PassTheTitle(next);
+  ASSERT_NO_FATAL_FAILURE(PassTheTitle(next, TableDrawn));
   ASSERT_TRUE(next.WaitUntil(TextAt(23, 1, "Obnova po preruseni: nedokoncene nove slovo zrusene.")));
   ExpectRecords(next, 3);
   EXPECT_EQ(SizeOf(next, ".verbina.journal"), -1);
@@ -151,9 +134,9 @@ TEST(WriterE2E, AKillInTheMiddleOfAnEntryIsRecoveredAtTheNextStart) {
 // goes on.
 TEST(WriterE2E, AWriteOverTheFileSizeLimitIsReportedAndUndone) {
   TmuxSession session;
-  WriteEntries(session, 25);  // hol.ned 500 bytes, a limit of 512
+  WriteEntries(session.Directory(), 25);  // hol.ned 500 bytes, a limit of 512
   session.Start({"/bin/sh", "-c", std::string("ulimit -f 1; exec ") + VERBINA_BINARY + " ."});
-  PassTheTitle(session);
+  ASSERT_NO_FATAL_FAILURE(PassTheTitle(session, TableDrawn));
   session.Type("pnaaa");
   session.Press("Enter");
   ScreenShot failed;
