@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "data_tool/folder.h"
-#include "data_tool/program_folder.h"
+#include "folder/folder.h"
+#include "folder/program_folder.h"
 #include "store/formats.h"
 #include "support/dictionary.h"
 #include "support/source_tables.h"
@@ -65,7 +65,7 @@ TEST(UserFolder, FromTheEnvironment) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.own.value_or("-") + " " + c.xdg.value_or("-") + " " + c.home.value_or("-"));
     Environment env{{"VERBINA_DIR", c.own}, {"XDG_DATA_HOME", c.xdg}, {"HOME", c.home}};
-    EXPECT_EQ(data::UserFolder(), c.folder);
+    EXPECT_EQ(folder::UserFolder(), c.folder);
   }
 }
 
@@ -76,20 +76,20 @@ class ProgramFolder : public ::testing::Test {
   }
   static std::string Name(int file) { return std::string(LayoutOf(file).name); }
   // Settles the user's folder `mine` with the shipped data found, or none.
-  data::SettledFolder SettleMine(const std::string& mine, bool found = true) {
+  folder::SettledFolder SettleMine(const std::string& mine, bool found = true) {
     Environment env{{"VERBINA_DIR", mine}};
-    return data::SettleFolder(std::nullopt, [&] {
+    return folder::SettleFolder(std::nullopt, [&] {
       ++searches;
-      data::ShippedData data;
+      folder::ShippedData data;
       data.looked = {"/nowhere/share/verbina", shipped.path()};
       if (found) data.folder = shipped.path();
       return data;
     });
   }
-  data::SettledFolder SettleGiven(const std::string& folder) {
-    return data::SettleFolder(folder, [&] {
+  folder::SettledFolder SettleGiven(const std::string& folder) {
+    return folder::SettleFolder(folder, [&] {
       ++searches;
-      return data::ShippedData{};
+      return folder::ShippedData{};
     });
   }
   static std::size_t Entries(const std::string& folder) {
@@ -108,7 +108,7 @@ TEST_F(ProgramFolder, TheUserFolderIsSeededWhileItHoldsNoDictionary) {
   for (int file = 1; file <= DataFileCount; ++file) home.Write("empty-files/" + Name(file), "");
   for (const std::string& folder : {missing, emptyFolder, emptyFiles}) {
     SCOPED_TRACE(folder);
-    const data::SettledFolder settled = SettleMine(folder);
+    const folder::SettledFolder settled = SettleMine(folder);
     EXPECT_EQ(settled.path, folder);
     EXPECT_EQ(settled.note, "a new dictionary in " + folder + ", copied from " + shipped.path());
     EXPECT_EQ(ReadDataFiles(folder), ReadDataFiles(shipped.path()));
@@ -123,7 +123,7 @@ TEST_F(ProgramFolder, AUserFolderHoldingAnyDataFileIsLeftAsItIs) {
     SCOPED_TRACE(Name(file));
     TempDir mine;
     mine.Write(Name(file), "mine");
-    const data::SettledFolder settled = SettleMine(mine.path());
+    const folder::SettledFolder settled = SettleMine(mine.path());
     EXPECT_EQ(settled.note, "");
     EXPECT_EQ(Entries(mine.path()), 1u);
     EXPECT_EQ(mine.Read(Name(file)), "mine");
@@ -133,7 +133,7 @@ TEST_F(ProgramFolder, AUserFolderHoldingAnyDataFileIsLeftAsItIs) {
 
 TEST_F(ProgramFolder, WithoutShippedDataTheUserFolderIsMadeAndTheNoteSaysWhere) {
   const std::string folder = home.File("new/verbina");
-  const data::SettledFolder settled = SettleMine(folder, /*found=*/false);
+  const folder::SettledFolder settled = SettleMine(folder, /*found=*/false);
   EXPECT_EQ(settled.note, "no shipped dictionary found (looked in /nowhere/share/verbina, " + shipped.path() +
                               "); starting on empty files in " + folder);
   EXPECT_TRUE(fs::is_directory(folder));
@@ -141,7 +141,7 @@ TEST_F(ProgramFolder, WithoutShippedDataTheUserFolderIsMadeAndTheNoteSaysWhere) 
 }
 
 TEST_F(ProgramFolder, AGivenFolderIsUsedAsItIsAndNeverSeeded) {
-  const data::SettledFolder settled = SettleGiven(home.path());
+  const folder::SettledFolder settled = SettleGiven(home.path());
   EXPECT_EQ(settled.path, home.path());
   EXPECT_EQ(settled.note, "");
   EXPECT_EQ(Entries(home.path()), 0u);
@@ -168,13 +168,13 @@ TEST_F(ProgramFolder, AFolderThatCannotBeUsedIsRefusedInOneLine) {
     try {
       SettleGiven(c.folder);
       ADD_FAILURE() << "accepted";
-    } catch (const data::ToolError& error) {
+    } catch (const ToolError& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
     EXPECT_FALSE(fs::exists(home.File("missing")));
     // The user's folder is checked the same way.
     if (c.mine) {
-      EXPECT_THROW(SettleMine(c.folder), data::ToolError);
+      EXPECT_THROW(SettleMine(c.folder), ToolError);
     }
   }
   EXPECT_EQ(Entries(home.File("odd")), 1u);
@@ -183,9 +183,9 @@ TEST_F(ProgramFolder, AFolderThatCannotBeUsedIsRefusedInOneLine) {
 TEST_F(ProgramFolder, WithoutHomeNorVerbinaDirThereIsNoFolder) {
   Environment env{{"VERBINA_DIR", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}, {"HOME", std::nullopt}};
   try {
-    data::SettleFolder(std::nullopt, [] { return data::ShippedData{}; });
+    folder::SettleFolder(std::nullopt, [] { return folder::ShippedData{}; });
     ADD_FAILURE() << "accepted";
-  } catch (const data::ToolError& error) {
+  } catch (const ToolError& error) {
     EXPECT_EQ(std::string(error.what()),
               "no dictionary folder: HOME is not set (set VERBINA_DIR, or give the folder as an argument)");
   }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "data_tool/folder.h"
+#include "folder/tool_error.h"
 #include "store/formats.h"
 
 namespace verbina::data {
@@ -48,16 +48,8 @@ int Repair(const std::string& folder, std::ostream& out, std::ostream& err);
 int Lookup(const std::string& folder, const std::string& word, int language, bool json, std::ostream& out,
            std::ostream& err);
 
-// Seeds the folder, created when missing, from the shipped data files in `shipped`: a verb file
-// is copied when the folder lacks it (no file or an empty one); the eight word and index files are
-// copied only when the folder lacks all eight, so that a dictionary is never mixed from two.
-// Never overwrites a file that holds anything.
+// Seeds the folder from the shipped data files in `shipped` (folder::Init, under the folder's lock);
+// ExitOk.
 int Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream& err);
-
-// The folders where init looks for the shipped data files of the tool in `toolFolder`: share/verbina
-// beside it (a build tree), then the data folder of its install prefix.
-std::vector<std::string> ShippedDataCandidates(const std::string& toolFolder);
-// The first candidate of the running tool that holds hol.ned.
-std::optional<std::string> FindShippedData(std::vector<std::string>& looked);
 
 }  // namespace verbina::data

@@ -17,9 +17,10 @@
 #include "data_tool/commands.h"
 #include "data_tool/export_dictd.h"
 #include "data_tool/export_stardict.h"
-#include "data_tool/folder.h"
+#include "folder/folder.h"
+#include "folder/new_file.h"
 #include "store/dictionary_check.h"
-#include "store/journal.h"
+#include "store/temporary_files.h"
 
 #ifndef VERBINA_VERSION
 #define VERBINA_VERSION "unknown"
@@ -122,7 +123,7 @@ std::string ExportDate() {
 
 int ExportDictionaries(const std::string& folder, const std::string& target, const DictionaryExport& request,
                        std::ostream& out, std::ostream& err) {
-  const FolderImage files = ReadFolder(folder);
+  const FolderImage files = folder::ReadFolder(folder);
   const std::vector<DictionaryProblem> problems = CheckDictionary(files);
   if (!problems.empty()) {
     for (const DictionaryProblem& problem : problems) err << Utf8Text(DescribeProblem(problem)) << '\n';
@@ -131,7 +132,7 @@ int ExportDictionaries(const std::string& folder, const std::string& target, con
     return ExitProblems;
   }
   RequireTarget(target, request.force);
-  MakeFolder(target);
+  folder::MakeFolder(target);
   if (::access(target.c_str(), W_OK) != 0)
     throw ToolError(target + ": " + std::strerror(errno) + "; nothing exported");
 
@@ -147,8 +148,8 @@ int ExportDictionaries(const std::string& folder, const std::string& target, con
   std::vector<Built> built;
   for (int language : languages) built.push_back({language, ArticlesOf(files, language)});
 
-  RemoveLeftoverWorkFolders(target);
-  WorkFolder temporary(target);
+  folder::RemoveLeftoverWorkFolders(target);
+  folder::WorkFolder temporary(target);
   std::vector<std::string> written;  // names, in the order they are renamed into place
   if (stardict) {
     for (Built& b : built) {
@@ -161,14 +162,14 @@ int ExportDictionaries(const std::string& folder, const std::string& target, con
       b.headwords = made.words;
       b.spellings = made.synonyms;
       b.synonyms = made.synonyms > 0;
-      WriteSyncedFile(PathIn(temporary.Path(), name + ".dict"), made.dict);
+      folder::WriteSyncedFile(PathIn(temporary.Path(), name + ".dict"), made.dict);
       written.push_back(name + ".dict");
       if (b.synonyms) {
-        WriteSyncedFile(PathIn(temporary.Path(), name + ".syn"), made.syn);
+        folder::WriteSyncedFile(PathIn(temporary.Path(), name + ".syn"), made.syn);
         written.push_back(name + ".syn");
       }
-      WriteSyncedFile(PathIn(temporary.Path(), name + ".idx"), made.idx);
-      WriteSyncedFile(PathIn(temporary.Path(), name + ".ifo"), made.ifo);
+      folder::WriteSyncedFile(PathIn(temporary.Path(), name + ".idx"), made.idx);
+      folder::WriteSyncedFile(PathIn(temporary.Path(), name + ".ifo"), made.ifo);
       written.push_back(name + ".idx");
       written.push_back(name + ".ifo");
     }
@@ -198,8 +199,9 @@ int ExportDictionaries(const std::string& folder, const std::string& target, con
     for (std::string_view ending : StaleEndings) RemoveStale(base + std::string(ending));
     if (stardict && !b.synonyms) RemoveStale(base + ".syn");
   }
-  for (const std::string& name : written) RenameFile(PathIn(temporary.Path(), name), PathIn(target, name));
-  SyncFolder(target);
+  for (const std::string& name : written)
+    folder::RenameFile(PathIn(temporary.Path(), name), PathIn(target, name));
+  folder::SyncFolder(target);
 
   for (const Built& b : built) {
     out << DictionaryName(b.language) << ": " << Counted(b.articles.entries, "entry", "entries") << ", "

@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "store/folder_image.h"
+#include "store/temporary_files.h"
 
 namespace verbina {
 

@@ -80,12 +80,4 @@ std::string RecoveryText(const Recovery& recovery);
 // what failed; the journal then stays for the next try. The data files are opened on fileSystem.
 int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& done, std::string& what);
 
-// Files that the tool creates get a unique temporary name in the folder where they end up:
-// ".<name>.verbina-XXXXXX" (the pattern for mkstemp). Such a name is recognised as a leftover.
-std::string TemporaryPattern(std::string_view name);
-bool IsTemporaryName(std::string_view name);
-// Removes the leftovers of killed runs in a folder: regular files with a temporary name that no
-// process is writing (their creator holds a lock on them while it writes). Answers how many.
-int RemoveLeftovers(const std::string& folder);
-
 }  // namespace verbina

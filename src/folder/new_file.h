@@ -2,39 +2,10 @@
 
 #include <sys/types.h>
 
-#include <array>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "store/folder_image.h"
-#include "store/formats.h"
-
-namespace verbina::data {
-
-// A failure that ends a command with one line of explanation.
-class ToolError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Another writer holds the folder: the command is refused before it changes anything.
-class FolderInUse : public ToolError {
- public:
-  using ToolError::ToolError;
-};
-
-// ToolError unless the folder exists.
-void RequireFolder(const std::string& folder);
-// Creates the folder and its parents when missing.
-void MakeFolder(const std::string& folder);
-
-// Reads the eleven files of an existing folder (ToolError when a file is there but unreadable).
-FolderImage ReadFolder(const std::string& folder);
-
-// The whole file (ToolError when it cannot be read).
-std::string ReadFile(const std::string& path);
+namespace verbina::folder {
 
 // Creates or truncates a file, writes the bytes and flushes them to the disk.
 void WriteSyncedFile(const std::string& path, std::string_view bytes);
@@ -96,13 +67,4 @@ class WorkFolder {
 // Removes the work folders that killed runs left in a folder (those no process holds).
 int RemoveLeftoverWorkFolders(const std::string& folder);
 
-// True when the folder lacks the file: there is none, or an empty regular file.
-bool Lacks(const std::string& path);
-
-// The user's dictionary folder: $VERBINA_DIR when set, else ${XDG_DATA_HOME:-$HOME/.local/share}/verbina
-// (an XDG_DATA_HOME that is not an absolute path is ignored); nullopt when neither is set nor HOME.
-std::optional<std::string> UserFolder();
-// The user's folder, the default of every command; ToolError when there is none.
-std::string DefaultFolder();
-
-}  // namespace verbina::data
+}  // namespace verbina::folder

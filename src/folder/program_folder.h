@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace verbina::data {
+namespace verbina::folder {
 
 struct ShippedData {
   std::optional<std::string> folder;  // the folder of the shipped data files, when found
@@ -30,4 +30,4 @@ struct SettledFolder {
 SettledFolder SettleFolder(const std::optional<std::string>& given,
                            const std::function<ShippedData()>& findShipped = FindProgramShippedData);
 
-}  // namespace verbina::data
+}  // namespace verbina::folder

@@ -1,4 +1,4 @@
-#include "data_tool/program_folder.h"
+#include "folder/program_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,11 +8,11 @@
 #include <cstring>
 #include <sstream>
 
-#include "data_tool/commands.h"
-#include "data_tool/folder.h"
+#include "folder/folder.h"
+#include "folder/init.h"
 #include "store/formats.h"
 
-namespace verbina::data {
+namespace verbina::folder {
 
 namespace {
 
@@ -88,4 +88,4 @@ SettledFolder SettleFolder(const std::optional<std::string>& given,
   return settled;
 }
 
-}  // namespace verbina::data
+}  // namespace verbina::folder
