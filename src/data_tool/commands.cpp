@@ -20,6 +20,7 @@
 #include "store/dictionary_check.h"
 #include "store/folder_lock.h"
 #include "store/journal.h"
+#include "store/posix_io.h"
 #include "store/temporary_files.h"
 
 namespace verbina::data {
@@ -38,7 +39,7 @@ std::string VerbCounts(std::size_t nl, std::size_t de, std::size_t en) {
 }  // namespace
 
 int Import(const std::string& folder, const std::string& sources, bool fix, bool strict, std::ostream& out,
-           std::ostream& err) {
+           std::ostream& err, FileSystem& fileSystem) {
   SourceReading reading = ReadSources(sources, fix);
   for (const SourceNote& note : reading.changed) out << Describe(note) << '\n';
   if (strict) {
@@ -54,7 +55,7 @@ int Import(const std::string& folder, const std::string& sources, bool fix, bool
   }
   const std::array<std::string, DataFileCount> files = DataFilesOf(reading.sources);
   folder::MakeFolder(folder);
-  const FolderLock lock = folder::LockForWriting(folder, "import", err);
+  const FolderLock lock = folder::LockForWriting(folder, "import", err, fileSystem);
   // A name that a file cannot be renamed over would stop the renames part way: refuse it first.
   for (int file = 1; file <= DataFileCount; ++file) {
     struct stat info;
@@ -67,7 +68,7 @@ int Import(const std::string& folder, const std::string& sources, bool fix, bool
   std::array<std::optional<std::string>, DataFileCount> replace;
   for (int file = 1; file <= DataFileCount; ++file)
     replace[static_cast<std::size_t>(file - 1)] = files[static_cast<std::size_t>(file - 1)];
-  folder::SwitchFiles(folder, replace);
+  folder::SwitchFiles(folder, replace, fileSystem);
   const Sources& s = reading.sources;
   out << "imported " << Counted(s.Rows(Table::Entries).size(), "entry", "entries") << " and "
       << VerbCounts(s.Rows(Table::VerbsNl).size(), s.Rows(Table::VerbsDe).size(),
@@ -92,7 +93,7 @@ int Export(const std::string& folder, const std::string& target, std::ostream& o
   RemoveLeftovers(target);
   for (Table table : Tables)
     folder::ReplaceFile(PathIn(target, TableLayoutOf(table).fileName), TableText(table, sources.Rows(table)));
-  folder::SyncFolder(target);
+  ThrowOnError(SyncFolder(target), target);
   out << "exported " << Counted(sources.Rows(Table::Entries).size(), "entry", "entries") << " and "
       << VerbCounts(sources.Rows(Table::VerbsNl).size(), sources.Rows(Table::VerbsDe).size(),
                     sources.Rows(Table::VerbsEn).size())
@@ -228,9 +229,9 @@ RepairPlan PlanRepair(const FolderImage& files) {
 
 }  // namespace
 
-int Repair(const std::string& folder, std::ostream& out, std::ostream& err) {
+int Repair(const std::string& folder, std::ostream& out, std::ostream& err, FileSystem& fileSystem) {
   folder::RequireFolder(folder);
-  const FolderLock lock = folder::LockForWriting(folder, "repair", err);
+  const FolderLock lock = folder::LockForWriting(folder, "repair", err, fileSystem);
   const FolderImage files = folder::ReadFolder(folder);
   const RepairPlan plan = PlanRepair(files);
   if (plan.changes.empty()) {
@@ -244,12 +245,12 @@ int Repair(const std::string& folder, std::ostream& out, std::ostream& err) {
       const std::string path = PathIn(folder, LayoutOf(file).name);
       const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : folder::CreatedMode();
       // A file too long to have been read whole is kept as it is, under a second name.
-      backups.push_back(files.ReadWhole(file) ? folder::KeepBackup(folder, file, files[file], mode)
-                                              : folder::LinkBackup(folder, file));
+      backups.push_back(files.ReadWhole(file) ? folder::KeepBackup(folder, file, files[file], mode, fileSystem)
+                                              : folder::LinkBackup(folder, file, fileSystem));
       if (backups.back() != DataFileName(file) + ".bak") older.push_back(DataFileName(file) + ".bak");
     }
-    folder::SyncFolder(folder);
-    folder::SwitchFiles(folder, plan.replace);
+    ThrowOnError(fileSystem.SyncFolder(folder), folder);
+    folder::SwitchFiles(folder, plan.replace, fileSystem);
     for (const std::string& change : plan.changes) out << change << '\n';
     if (!backups.empty()) {
       out << "the old files are kept in " << folder << ":";

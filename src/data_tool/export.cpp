@@ -1,6 +1,5 @@
 #include "data_tool/export.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +19,7 @@
 #include "folder/folder.h"
 #include "folder/new_file.h"
 #include "store/dictionary_check.h"
+#include "store/posix_io.h"
 #include "store/temporary_files.h"
 
 #ifndef VERBINA_VERSION
@@ -96,19 +96,10 @@ void RequireTarget(const std::string& target, bool force) {
                   "); nothing exported (--force writes beside them, deleting none)");
 }
 
-void SyncFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ToolError(path + ": " + std::strerror(errno));
-  const int result = ::fsync(fd);
-  const int error = errno;
-  ::close(fd);
-  if (result != 0) throw ToolError(path + ": " + std::strerror(error));
-}
-
 // Removes a file of ours that the new export does not replace (an older .syn, a .dict.dz, a
 // cache).
 void RemoveStale(const std::string& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw ToolError(path + ": " + std::strerror(errno));
+  if (const int error = RemovePath(path); error != ENOENT) ThrowOnError(error, path);
 }
 
 }  // namespace
@@ -189,7 +180,8 @@ int ExportDictionaries(const std::string& folder, const std::string& target, con
         b.spellings += static_cast<long>(article.alternatives.size());
       const std::string name = DictionaryName(b.language);
       for (const char* ending : {".dict", ".index"}) {
-        SyncFile(PathIn(temporary.Path(), name + ending));
+        const std::string path = PathIn(temporary.Path(), name + ending);
+        ThrowOnError(SyncFile(path), path);
         written.push_back(name + ending);
       }
     }
@@ -201,7 +193,7 @@ int ExportDictionaries(const std::string& folder, const std::string& target, con
   }
   for (const std::string& name : written)
     folder::RenameFile(PathIn(temporary.Path(), name), PathIn(target, name));
-  folder::SyncFolder(target);
+  ThrowOnError(SyncFolder(target), target);
 
   for (const Built& b : built) {
     out << DictionaryName(b.language) << ": " << Counted(b.articles.entries, "entry", "entries") << ", "

@@ -21,10 +21,10 @@ namespace fs = std::filesystem;
 namespace {
 
 // Copies a file into place without ever overwriting one that holds anything.
-bool CopyUnlessFilled(const std::string& from, const std::string& folder, int file) {
+bool CopyUnlessFilled(const std::string& from, const std::string& folder, int file, FileSystem& fileSystem) {
   const std::string bytes = ReadFile(from);
   const std::string to = PathIn(folder, LayoutOf(file).name);
-  NewFile copy(folder, LayoutOf(file).name);
+  NewFile copy(folder, LayoutOf(file).name, fileSystem);
   copy.Write(bytes);
   if (copy.PlaceNew(to)) return true;
   if (!Lacks(to)) return false;
@@ -34,7 +34,8 @@ bool CopyUnlessFilled(const std::string& from, const std::string& folder, int fi
 
 }  // namespace
 
-void Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream& err) {
+void Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream& err,
+          FileSystem& fileSystem) {
   for (int file = 1; file <= DataFileCount; ++file) {
     struct stat info;
     const std::string path = PathIn(shipped, LayoutOf(file).name);
@@ -42,7 +43,7 @@ void Init(const std::string& folder, const std::string& shipped, std::ostream& o
       throw ToolError("the shipped data in " + shipped + " lacks " + DataFileName(file));
   }
   MakeFolder(folder);
-  const FolderLock lock = LockForWriting(folder, "init", err);
+  const FolderLock lock = LockForWriting(folder, "init", err, fileSystem);
   std::vector<int> wanted;
   std::vector<int> kept;
   for (int file = HolNed; file <= AngAbc; ++file) {
@@ -59,10 +60,10 @@ void Init(const std::string& folder, const std::string& shipped, std::ostream& o
 
   std::vector<std::string> copied;
   for (int file : wanted) {
-    if (CopyUnlessFilled(PathIn(shipped, LayoutOf(file).name), folder, file))
+    if (CopyUnlessFilled(PathIn(shipped, LayoutOf(file).name), folder, file, fileSystem))
       copied.push_back(DataFileName(file));
   }
-  SyncFolder(folder);
+  ThrowOnError(fileSystem.SyncFolder(folder), folder);
   if (copied.empty()) {
     out << "nothing copied: " << folder << " has its data files\n";
   } else {

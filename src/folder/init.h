@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "store/record_file.h"
 namespace verbina::folder {
 
 // Seeds the folder, created when missing, from the shipped data files in `shipped`, under the
@@ -12,7 +13,9 @@ namespace verbina::folder {
 // the folder lacks it (no file or an empty one); the eight word and index files are copied only
 // when the folder lacks all eight, so that a dictionary is never mixed from two. Never overwrites
 // a file that holds anything. Says on out what it copied.
-void Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream& err);
+// Its files are written on fileSystem.
+void Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream& err,
+          FileSystem& fileSystem = PosixFileSystem());
 
 // The folders where init looks for the shipped data files of the tool in `toolFolder`: share/verbina
 // beside it (a build tree), then the data folder of its install prefix.

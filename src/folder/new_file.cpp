@@ -3,56 +3,23 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 #include <vector>
 
 #include "folder/tool_error.h"
-#include "store/folder_image.h"
-#include "store/journal.h"
+#include "store/posix_io.h"
 #include "store/temporary_files.h"
 
 namespace verbina::folder {
 
 namespace fs = std::filesystem;
 
-namespace {
-
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-  // Closes now and answers the error number of the close.
-  int Close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
-void WriteAllTo(int fd, const std::string& path, std::string_view bytes) {
-  if (const int error = verbina::WriteAllTo(fd, bytes)) throw ToolError(SystemError(path, error));
-}
-
-}  // namespace
-
 void WriteSyncedFile(const std::string& path, std::string_view bytes) {
-  Descriptor fd(OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC, 0644));
-  if (fd.Get() < 0) throw ToolError(SystemError(path, errno));
-  WriteAllTo(fd.Get(), path, bytes);
-  if (::fsync(fd.Get()) != 0) throw ToolError(SystemError(path, errno));
-  if (const int error = fd.Close()) throw ToolError(SystemError(path, error));
+  ThrowOnError(WriteWholeFile(path, bytes, WriteMode::Replace), path);
 }
 
 mode_t CreatedMode() {
@@ -61,53 +28,53 @@ mode_t CreatedMode() {
   return 0644 & ~mask;
 }
 
-NewFile::NewFile(const std::string& folder, std::string_view name) {
+NewFile::NewFile(const std::string& folder, std::string_view name, FileSystem& fileSystem)
+    : fileSystem_(fileSystem) {
   std::string pattern = PathIn(folder, TemporaryPattern(name));
-  int fd;
-  do {
-    fd = ::mkostemp(pattern.data(), O_CLOEXEC);  // O_EXCL: a name that exists is never used
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) throw ToolError(SystemError("cannot create a file in " + folder, errno));
-  fd_ = fd;
+  fd_ = CreateUniqueFile(pattern);
+  if (fd_ < 0) throw ToolError(SystemError("cannot create a file in " + folder, errno));
   path_ = pattern;
-  ::flock(fd_, LOCK_EX | LOCK_NB);
+  LockDescriptor(fd_, LOCK_EX | LOCK_NB);
 }
 
 NewFile::~NewFile() {
   Close();
-  if (!done_) ::unlink(path_.c_str());
+  if (!done_) fileSystem_.Remove(path_);
 }
 
 void NewFile::Close() {
-  if (fd_ >= 0) ::close(fd_);
+  if (fd_ >= 0) CloseDescriptor(fd_);
   fd_ = -1;
 }
 
 std::string NewFile::Name() const { return fs::path(path_).filename().string(); }
 
 void NewFile::Write(std::string_view bytes, mode_t mode) {
-  WriteAllTo(fd_, path_, bytes);
-  if (::fchmod(fd_, mode) != 0) throw ToolError(SystemError(path_, errno));
-  if (::fsync(fd_) != 0) throw ToolError(SystemError(path_, errno));
+  int error = 0;
+  const std::unique_ptr<RecordFile> file = fileSystem_.Open(path_, error);
+  if (file) error = file->WriteAt(0, bytes.data(), bytes.size());
+  if (error == 0) error = ChangeMode(fd_, mode);
+  if (error == 0) error = file->Sync();
+  ThrowOnError(error, path_);
 }
 
 void NewFile::RenameOver(const std::string& to) {
-  if (::rename(path_.c_str(), to.c_str()) != 0)
-    throw ToolError(SystemError("cannot rename " + path_ + " to " + to, errno));
+  RenameFile(path_, to, fileSystem_);
   done_ = true;
   Close();
 }
 
 bool NewFile::PlaceNew(const std::string& to) {
-  if (::link(path_.c_str(), to.c_str()) == 0) {
-    ::unlink(path_.c_str());
+  const int error = fileSystem_.Link(path_, to);
+  if (error == 0) {
+    fileSystem_.Remove(path_);
     done_ = true;
     Close();
     return true;
   }
-  if (errno == EEXIST) return false;
-  if (errno != EPERM && errno != ENOTSUP && errno != EXDEV && errno != EMLINK)
-    throw ToolError(SystemError(to, errno));
+  if (error == EEXIST) return false;
+  if (error != EPERM && error != ENOTSUP && error != EXDEV && error != EMLINK)
+    throw ToolError(SystemError(to, error));
   // No hard links here: renamed only when the name is free; the check and the rename are not one
   // step, which only a file system without links leaves open.
   struct stat info;
@@ -123,13 +90,13 @@ void NewFile::Keep() {
 
 WorkFolder::WorkFolder(const std::string& folder) {
   std::string pattern = PathIn(folder, TemporaryPattern("work"));
-  if (::mkdtemp(pattern.data()) == nullptr) throw ToolError(SystemError(folder, errno));
+  ThrowOnError(CreateUniqueFolder(pattern), folder);
   path_ = pattern;
   fd_ = OpenRetrying(path_, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
-  if (fd_ < 0 || ::flock(fd_, LOCK_EX) != 0) {
-    const int error = errno;
-    if (fd_ >= 0) ::close(fd_);
-    ::rmdir(path_.c_str());
+  const int error = fd_ < 0 ? errno : LockDescriptor(fd_, LOCK_EX);
+  if (error != 0) {
+    if (fd_ >= 0) CloseDescriptor(fd_);
+    RemoveEmptyFolder(path_);
     throw ToolError(SystemError(path_, error));
   }
 }
@@ -137,7 +104,7 @@ WorkFolder::WorkFolder(const std::string& folder) {
 WorkFolder::~WorkFolder() {
   std::error_code ignored;
   fs::remove_all(path_, ignored);  // never follows a symbolic link inside it
-  ::close(fd_);
+  CloseDescriptor(fd_);
 }
 
 int RemoveLeftoverWorkFolders(const std::string& folder) {
@@ -149,18 +116,17 @@ int RemoveLeftoverWorkFolders(const std::string& folder) {
   for (const std::string& path : names) {
     const int fd = OpenRetrying(path, O_RDONLY | O_DIRECTORY | O_NOFOLLOW);
     if (fd < 0) continue;  // a file, a symbolic link: not a work folder
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+    if (LockDescriptor(fd, LOCK_EX | LOCK_NB) == 0) {
       std::error_code ignored;
       if (fs::remove_all(path, ignored) > 0) ++removed;
     }
-    ::close(fd);
+    CloseDescriptor(fd);
   }
   return removed;
 }
 
-void RenameFile(const std::string& from, const std::string& to) {
-  if (::rename(from.c_str(), to.c_str()) != 0)
-    throw ToolError(SystemError("cannot rename " + from + " to " + to, errno));
+void RenameFile(const std::string& from, const std::string& to, FileSystem& fileSystem) {
+  ThrowOnError(fileSystem.Rename(from, to), "cannot rename " + from + " to " + to);
 }
 
 void ReplaceFile(const std::string& path, std::string_view bytes) {
@@ -171,10 +137,6 @@ void ReplaceFile(const std::string& path, std::string_view bytes) {
                target.filename().string());
   file.Write(bytes, existed ? old.st_mode & 07777 : CreatedMode());
   file.RenameOver(path);
-}
-
-void SyncFolder(const std::string& folder) {
-  if (const int error = verbina::SyncFolder(folder)) throw ToolError(SystemError(folder, error));
 }
 
 }  // namespace verbina::folder

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/record_file.h"
+
 namespace verbina::folder {
 
 // Creates or truncates a file, writes the bytes and flushes them to the disk.
@@ -12,9 +14,7 @@ void WriteSyncedFile(const std::string& path, std::string_view bytes);
 // Writes the bytes beside the file, flushes them and renames them over it: the file holds either
 // its old or its new bytes, never a part. Keeps the old file's permissions.
 void ReplaceFile(const std::string& path, std::string_view bytes);
-void RenameFile(const std::string& from, const std::string& to);
-// Flushes a folder's entries (after files were created or renamed in it).
-void SyncFolder(const std::string& folder);
+void RenameFile(const std::string& from, const std::string& to, FileSystem& fileSystem = PosixFileSystem());
 
 // The permissions of a file created new: 0644 less the umask.
 mode_t CreatedMode();
@@ -22,10 +22,11 @@ mode_t CreatedMode();
 // A file created new in the folder where it is to end up, under a unique temporary name
 // (TemporaryPattern of its name: ".hol.ned.verbina-XXXXXX"), never through a symbolic link, and
 // locked while it is written so that no other run takes it for a leftover. Removed at the end
-// unless it was put in place or kept.
+// unless it was put in place or kept. Its name is made unique directly (mkstemp); it is written,
+// renamed, linked and removed on the file system given.
 class NewFile {
  public:
-  NewFile(const std::string& folder, std::string_view name);
+  NewFile(const std::string& folder, std::string_view name, FileSystem& fileSystem = PosixFileSystem());
   ~NewFile();
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
@@ -44,6 +45,7 @@ class NewFile {
 
  private:
   void Close();
+  FileSystem& fileSystem_;
   std::string path_;
   int fd_ = -1;
   bool done_ = false;

@@ -1,8 +1,6 @@
 #include "folder/writers.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <functional>
 #include <memory>
@@ -36,20 +34,21 @@ std::string PlaceBackup(const std::string& folder, int file,
 
 }  // namespace
 
-FolderLock LockForWriting(const std::string& folder, std::string_view command, std::ostream& err) {
+FolderLock LockForWriting(const std::string& folder, std::string_view command, std::ostream& err,
+                          FileSystem& fileSystem) {
   FolderLock lock;
-  if (const std::string refusal = lock.Take(folder); !refusal.empty()) {
+  if (const std::string refusal = lock.Take(folder, fileSystem); !refusal.empty()) {
     if (FolderWriter(folder) != 0) throw FolderInUse(refusal + "; nothing changed");
     throw ToolError(refusal);
   }
   Recovery done;
   std::string what;
-  if (const int error = RecoverFolder(folder, PosixFileSystem(), done, what))
+  if (const int error = RecoverFolder(folder, fileSystem, done, what))
     throw ToolError(SystemError(PathIn(folder, what), error) +
                     "; the unfinished change of a stopped run cannot be recovered");
   if (done.Any())
     err << "verbina-data " << command << ": recovered in " << folder << ": " << RecoveryText(done) << '\n';
-  if (const int removed = RemoveLeftovers(folder); removed > 0)
+  if (const int removed = RemoveLeftovers(folder, fileSystem); removed > 0)
     err << "verbina-data " << command << ": removed " << removed
         << (removed == 1 ? " temporary file" : " temporary files") << " that a stopped run left in " << folder
         << '\n';
@@ -65,7 +64,7 @@ bool NoteWriter(const std::string& folder, std::string_view command, std::ostrea
 }
 
 void SwitchFiles(const std::string& folder,
-                 const std::array<std::optional<std::string>, DataFileCount>& files) {
+                 const std::array<std::optional<std::string>, DataFileCount>& files, FileSystem& fileSystem) {
   std::vector<std::unique_ptr<NewFile>> made;
   std::vector<JournalStep> renames;
   for (int file : RenameOrder) {
@@ -74,37 +73,39 @@ void SwitchFiles(const std::string& folder,
     const std::string path = PathIn(folder, LayoutOf(file).name);
     struct stat old;
     const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : CreatedMode();
-    made.push_back(std::make_unique<NewFile>(folder, LayoutOf(file).name));
+    made.push_back(std::make_unique<NewFile>(folder, LayoutOf(file).name, fileSystem));
     made.back()->Write(*bytes, mode);
     renames.push_back(JournalStep::Rename(made.back()->Name(), DataFileName(file)));
   }
   if (made.empty()) return;
-  SyncFolder(folder);
-  if (const int error = WriteJournal(folder, renames)) {
-    RemoveJournal(folder);
+  ThrowOnError(fileSystem.SyncFolder(folder), folder);
+  if (const int error = WriteJournal(folder, renames, fileSystem)) {
+    RemoveJournal(folder, fileSystem);
     throw ToolError(SystemError(PathIn(folder, JournalFileName), error));
   }
   for (auto& file : made) file->Keep();
   Recovery done;
   std::string what;
-  if (const int error = RecoverFolder(folder, PosixFileSystem(), done, what))
+  if (const int error = RecoverFolder(folder, fileSystem, done, what))
     throw ToolError(SystemError(PathIn(folder, what), error) +
                     "; the next writer finishes switching the files");
 }
 
-std::string KeepBackup(const std::string& folder, int file, std::string_view bytes, mode_t mode) {
-  NewFile backup(folder, DataFileName(file) + ".bak");
+std::string KeepBackup(const std::string& folder, int file, std::string_view bytes, mode_t mode,
+                       FileSystem& fileSystem) {
+  NewFile backup(folder, DataFileName(file) + ".bak", fileSystem);
   backup.Write(bytes, mode);
   return PlaceBackup(folder, file, [&backup](const std::string& path) { return backup.PlaceNew(path); });
 }
 
 // link never replaces a name nor follows one.
-std::string LinkBackup(const std::string& folder, int file) {
+std::string LinkBackup(const std::string& folder, int file, FileSystem& fileSystem) {
   const std::string old = PathIn(folder, DataFileName(file));
-  return PlaceBackup(folder, file, [&old](const std::string& path) {
-    if (::link(old.c_str(), path.c_str()) == 0) return true;
-    if (errno != EEXIST) throw ToolError(SystemError("cannot keep " + old + " as " + path, errno));
-    return false;
+  return PlaceBackup(folder, file, [&](const std::string& path) {
+    const int error = fileSystem.Link(old, path);
+    if (error != 0 && error != EEXIST)
+      throw ToolError(SystemError("cannot keep " + old + " as " + path, error));
+    return error == 0;
   });
 }
 

@@ -1,8 +1,6 @@
 #include "store/journal.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -99,8 +97,6 @@ bool ParseStep(std::string_view line, JournalStep& step) {
   return false;
 }
 
-std::string Name(int file) { return std::string(LayoutOf(file).name); }
-
 // The data files that recovery opens, each once.
 class OpenFiles {
  public:
@@ -116,7 +112,7 @@ class OpenFiles {
       auto& slot = files_[static_cast<std::size_t>(file - 1)];
       if (!slot) continue;
       if (const int error = slot->Sync()) {
-        what = Name(file);
+        what = DataFileName(file);
         return error;
       }
     }
@@ -139,7 +135,7 @@ int RebuildIndexes(OpenFiles& files, std::string& what) {
     RecordFile* file = files.Get(WordFile(l), error);
     std::int64_t length = 0;
     if (file == nullptr || (error = file->Length(length)) != 0) {
-      what = Name(WordFile(l));
+      what = DataFileName(WordFile(l));
       return error;
     }
     if (l == 1) count = static_cast<long>(std::min<std::int64_t>(length / WordWidth, MaxRecordNumber));
@@ -147,7 +143,7 @@ int RebuildIndexes(OpenFiles& files, std::string& what) {
     bytes.resize(static_cast<std::size_t>(count) * WordWidth);
     std::size_t got = 0;
     if ((error = file->ReadAt(0, bytes.data(), bytes.size(), got)) != 0) {
-      what = Name(WordFile(l));
+      what = DataFileName(WordFile(l));
       return error;
     }
     bytes.resize(got);
@@ -160,7 +156,7 @@ int RebuildIndexes(OpenFiles& files, std::string& what) {
     RecordFile* file = files.Get(IndexFile(l), error);
     if (file == nullptr || (error = file->WriteAt(0, bytes.data(), bytes.size())) != 0 ||
         (error = file->Truncate(static_cast<std::int64_t>(bytes.size()))) != 0) {
-      what = Name(IndexFile(l));
+      what = DataFileName(IndexFile(l));
       return error;
     }
   }
@@ -180,11 +176,11 @@ std::string JournalText(const std::vector<JournalStep>& steps) {
   for (const JournalStep& step : steps) {
     switch (step.kind) {
       case JournalStep::Kind::Length:
-        text += "length " + Name(step.file) + " " + std::to_string(step.offset) + "\n";
+        text += "length " + DataFileName(step.file) + " " + std::to_string(step.offset) + "\n";
         break;
       case JournalStep::Kind::Record:
-        text +=
-            "record " + Name(step.file) + " " + std::to_string(step.offset) + " " + Hex(step.bytes) + "\n";
+        text += "record " + DataFileName(step.file) + " " + std::to_string(step.offset) + " " +
+                Hex(step.bytes) + "\n";
         break;
       case JournalStep::Kind::RebuildIndexes: text += "rebuild indexes\n"; break;
       case JournalStep::Kind::Rename: text += "rename " + step.from + " " + step.to + "\n"; break;
@@ -239,28 +235,16 @@ JournalRead ReadJournal(const std::string& folder) {
   return ParseJournal(text);
 }
 
-int SyncFolder(const std::string& folder) {
-  const int fd = OpenRetrying(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return errno;
-  const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-  ::close(fd);
-  return error;
+int WriteJournal(const std::string& folder, const std::vector<JournalStep>& steps, FileSystem& fileSystem) {
+  const int error =
+      fileSystem.WriteFile(PathIn(folder, JournalFileName), JournalText(steps), WriteMode::Replace);
+  return error != 0 ? error : fileSystem.SyncFolder(folder);
 }
 
-int WriteJournal(const std::string& folder, const std::vector<JournalStep>& steps) {
-  const std::string path = PathIn(folder, JournalFileName);
-  const int fd = OpenRetrying(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
-  if (fd < 0) return errno;
-  int error = WriteAllTo(fd, JournalText(steps));
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-  if (error == 0) error = SyncFolder(folder);
-  return error;
-}
-
-int RemoveJournal(const std::string& folder) {
-  if (::unlink(PathIn(folder, JournalFileName).c_str()) != 0) return errno == ENOENT ? 0 : errno;
-  return SyncFolder(folder);
+int RemoveJournal(const std::string& folder, FileSystem& fileSystem) {
+  if (const int error = fileSystem.Remove(PathIn(folder, JournalFileName)))
+    return error == ENOENT ? 0 : error;
+  return fileSystem.SyncFolder(folder);
 }
 
 Recovery RecoveryOf(const std::vector<JournalStep>& steps) {
@@ -293,7 +277,7 @@ int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& d
   if (journal.error != 0) return journal.error;
   switch (journal.state) {
     case JournalRead::State::None: return 0;
-    case JournalRead::State::Torn: return RemoveJournal(folder);  // written before any change
+    case JournalRead::State::Torn: return RemoveJournal(folder, fileSystem);  // written before any change
     case JournalRead::State::Damaged: return EBADMSG;
     case JournalRead::State::Whole: break;
   }
@@ -304,14 +288,14 @@ int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& d
     const std::string from = PathIn(folder, step.from);
     struct stat info;
     if (::lstat(from.c_str(), &info) != 0) continue;  // renamed already
-    if (::rename(from.c_str(), PathIn(folder, step.to).c_str()) != 0) {
+    if (const int error = fileSystem.Rename(from, PathIn(folder, step.to))) {
       what = step.to;
-      return errno;
+      return error;
     }
     renamed = true;
   }
   if (renamed) {
-    if (const int error = SyncFolder(folder)) return error;
+    if (const int error = fileSystem.SyncFolder(folder)) return error;
   }
   OpenFiles files(folder, fileSystem);
   // Undone latest first, as the change would have been.
@@ -321,7 +305,7 @@ int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& d
     RecordFile* file = files.Get(step->file, error);
     if (file != nullptr) error = UndoStep(*file, *step);
     if (error != 0) {
-      what = Name(step->file);
+      what = DataFileName(step->file);
       return error;
     }
   }
@@ -331,7 +315,7 @@ int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& d
   }
   if (const int error = files.SyncAll(what)) return error;
   what = std::string(JournalFileName);
-  if (const int error = RemoveJournal(folder)) return error;
+  if (const int error = RemoveJournal(folder, fileSystem)) return error;
   done = RecoveryOf(journal.steps);
   return 0;
 }

@@ -59,9 +59,9 @@ JournalRead ReadJournal(const std::string& folder);
 
 // Each answers 0 or an error number. Writing creates the file new or over an old one (never
 // through a symbolic link) and flushes it and the folder; removing flushes the folder.
-int WriteJournal(const std::string& folder, const std::vector<JournalStep>& steps);
-int RemoveJournal(const std::string& folder);
-int SyncFolder(const std::string& folder);
+int WriteJournal(const std::string& folder, const std::vector<JournalStep>& steps,
+                 FileSystem& fileSystem = PosixFileSystem());
+int RemoveJournal(const std::string& folder, FileSystem& fileSystem = PosixFileSystem());
 
 // What recovering a journal does, as each program says it.
 struct Recovery {
@@ -77,7 +77,8 @@ std::string RecoveryText(const Recovery& recovery);
 
 // Finishes or undoes the unfinished change of a folder, if its journal holds one, and removes the
 // journal; the caller holds the folder's lock. Answers 0 or an error number, with `what` naming
-// what failed; the journal then stays for the next try. The data files are opened on fileSystem.
+// what failed; the journal then stays for the next try. The files are opened, renamed and removed
+// on fileSystem.
 int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& done, std::string& what);
 
 }  // namespace verbina

@@ -4,12 +4,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
 
-#include "store/folder_image.h"
+#include "store/posix_io.h"
 
 namespace verbina {
 
@@ -32,7 +31,7 @@ bool IsTemporaryName(std::string_view name) {
   });
 }
 
-int RemoveLeftovers(const std::string& folder) {
+int RemoveLeftovers(const std::string& folder, FileSystem& fileSystem) {
   DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
   if (dir == nullptr) return 0;
   std::vector<std::string> names;
@@ -45,10 +44,10 @@ int RemoveLeftovers(const std::string& folder) {
     const int fd = OpenRetrying(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) continue;  // a symbolic link or something else: not ours
     struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::unlink(path.c_str()) == 0)
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && LockDescriptor(fd, LOCK_EX | LOCK_NB) == 0 &&
+        fileSystem.Remove(path) == 0)
       ++removed;
-    ::close(fd);
+    CloseDescriptor(fd);
   }
   return removed;
 }
