@@ -9,6 +9,7 @@
 
 #include "store/files.h"
 #include "support/data_files_fixture.h"
+#include "support/faulty_files.h"
 #include "support/temp_folder.h"
 
 namespace verbina {
@@ -43,6 +44,22 @@ TEST_F(DataFilesTest, OneWriterPerFolder) {
   EXPECT_EQ(FolderWriter(dir_), 0);
   second.OpenDataFiles();
   EXPECT_TRUE(second.IsOpen(AngGrm));
+}
+
+// The lock file is created once, on the file system of the data files: a failure there refuses
+// the writer before it creates anything, and a lock file that is there is not created again.
+TEST_F(DataFilesTest, TheLockFileIsCreatedOnceOnTheFileSystem) {
+  testing::FaultyFileSystem faulty;
+  faulty.FailCall(1, EROFS, testing::Call::WriteFile);
+  DataFiles files(hooks_, dir_, faulty);
+  EXPECT_EQ(CodeOf([&] { files.OpenDataFiles(); }), AccessDenied);
+  EXPECT_EQ(hooks_.lastDetail, "cannot lock " + FolderShown(dir_) + ": .verbina.lock: Read-only file system");
+  EXPECT_TRUE(fs::is_empty(dir_));
+  files.OpenDataFiles();
+  files.CloseDataFiles();
+  files.OpenDataFiles();
+  EXPECT_EQ(faulty.Count(testing::Call::WriteFile), 2);
+  EXPECT_EQ(ReadBytes(".verbina.lock"), std::to_string(::getpid()) + "\n");
 }
 
 }  // namespace

@@ -2,7 +2,12 @@
 #include "store/journal.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -78,6 +83,66 @@ TEST_F(DataFilesTest, AFailedUndoIsReportedAndRecoveredAtTheNextStart) {
   EXPECT_EQ(ReadBytes("hol.ned"), words);
   EXPECT_EQ(ReadJournal(dir_).state, JournalRead::State::None);
   EXPECT_EQ(files.RecordCount(), 3.0);
+}
+
+// The journal is written on the file system of the data files. A failure of its write (storing
+// nothing or half its text) or of the folder's flush after it is reported before any record is
+// written and leaves no journal; a kill there (in a forked child) leaves a journal that the next
+// start removes or undoes. The data files stay as they were.
+TEST_F(DataFilesTest, AJournalWriteThatFailsOrIsKilledChangesNoDataFile) {
+  const std::string words = std::string(20, 'a') + std::string(20, 'b');
+  struct Case {
+    const char* what;
+    testing::Call call;
+    testing::WriteFault fault;
+    bool kill;
+  };
+  const Case cases[] = {
+      {"the write fails", testing::Call::WriteFile, testing::WriteFault::NothingStored, false},
+      {"the write fails half done", testing::Call::WriteFile, testing::WriteFault::PartStored, false},
+      {"the folder's flush fails", testing::Call::SyncFolder, testing::WriteFault::NothingStored, false},
+      {"killed half way through the write", testing::Call::WriteFile, testing::WriteFault::PartStored, true},
+      {"killed at the folder's flush", testing::Call::SyncFolder, testing::WriteFault::NothingStored, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes("hol.ned", words);
+    auto change = [&](testing::FaultyFileSystem& faulty) {
+      DataFiles files(hooks_, dir_, faulty);
+      files.OpenDataFiles();
+      DataFiles::Change change(files);
+      change.KeepLength(HolNed);
+      files.SetField(HolNed, 1, "new");
+      if (c.kill) {
+        faulty.KillAtCall(1, c.call, c.fault);
+      } else {
+        faulty.FailCall(1, ENOSPC, c.call, c.fault);
+      }
+      return CodeOf([&] { files.WriteRecord(HolNed, 3); });
+    };
+    if (!c.kill) {
+      testing::FaultyFileSystem faulty;
+      EXPECT_EQ(change(faulty), FileSystemFailure);
+      EXPECT_EQ(hooks_.lastDetail, ".verbina.journal: No space left on device");
+      EXPECT_FALSE(std::filesystem::exists(PathOf(".verbina.journal")));
+    } else {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        testing::FaultyFileSystem faulty;
+        change(faulty);
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      EXPECT_NE(ReadJournal(dir_).state, JournalRead::State::None);
+      DataFiles files(hooks_, dir_);
+      files.OpenDataFiles();
+      EXPECT_EQ(ReadJournal(dir_).state, JournalRead::State::None);
+    }
+    EXPECT_EQ(ReadBytes("hol.ned"), words);
+  }
 }
 
 }  // namespace

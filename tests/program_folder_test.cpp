@@ -6,13 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "folder/folder.h"
 #include "folder/program_folder.h"
+#include "folder/writers.h"
 #include "store/formats.h"
 #include "support/dictionary.h"
+#include "support/faulty_files.h"
 #include "support/source_tables.h"
 
 namespace verbina {
@@ -76,15 +79,17 @@ class ProgramFolder : public ::testing::Test {
   }
   static std::string Name(int file) { return std::string(LayoutOf(file).name); }
   // Settles the user's folder `mine` with the shipped data found, or none.
-  folder::SettledFolder SettleMine(const std::string& mine, bool found = true) {
+  folder::SettledFolder SettleMine(const std::string& mine, bool found = true,
+                                   FileSystem& fileSystem = PosixFileSystem()) {
     Environment env{{"VERBINA_DIR", mine}};
-    return folder::SettleFolder(std::nullopt, [&] {
+    const auto find = [&] {
       ++searches;
       folder::ShippedData data;
       data.looked = {"/nowhere/share/verbina", shipped.path()};
       if (found) data.folder = shipped.path();
       return data;
-    });
+    };
+    return folder::SettleFolder(std::nullopt, find, fileSystem);
   }
   folder::SettledFolder SettleGiven(const std::string& folder) {
     return folder::SettleFolder(folder, [&] {
@@ -116,6 +121,47 @@ TEST_F(ProgramFolder, TheUserFolderIsSeededWhileItHoldsNoDictionary) {
 
     EXPECT_EQ(SettleMine(folder).note, "");  // the next start finds the dictionary
   }
+}
+
+// The seeding writes on the file system it is given. Failed at any of its calls (the lock file,
+// each copy's write, flush and placing, the folder's flush), the start is refused in one line or
+// goes on; once the next writer ran, each file is the shipped one whole or none, and nothing
+// else is left but the lock.
+TEST_F(ProgramFolder, ASeedingFailedAtAnyCallLeavesNoFileHalfCopied) {
+  long calls = 0;
+  {
+    testing::FaultyFileSystem counting;
+    SettleMine(home.File("counted"), true, counting);
+    EXPECT_EQ(ReadDataFiles(home.File("counted")), ReadDataFiles(shipped.path()));
+    calls = counting.calls;
+    ASSERT_EQ(counting.Count(testing::Call::Link), DataFileCount);
+  }
+  long refused = 0;
+  for (long n = 1; n <= calls; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n) + " of " + std::to_string(calls));
+    const std::string mine = home.File("mine" + std::to_string(n));
+    testing::FaultyFileSystem faulty;
+    faulty.FailCall(n, EIO);
+    try {
+      SettleMine(mine, true, faulty);
+    } catch (const ToolError&) {
+      ++refused;
+    }
+    std::ostringstream ignored;
+    folder::LockForWriting(mine, "init", ignored);
+    const auto files = ReadDataFiles(mine);
+    for (int file = 1; file <= DataFileCount; ++file) {
+      const std::string& bytes = files[static_cast<std::size_t>(file - 1)];
+      EXPECT_TRUE(bytes.empty() || bytes == "shipped " + Name(file)) << Name(file) << ": " << bytes;
+    }
+    for (const auto& entry : fs::directory_iterator(mine)) {
+      const std::string name = entry.path().filename();
+      bool dataFile = false;
+      for (int file = 1; file <= DataFileCount; ++file) dataFile = dataFile || name == Name(file);
+      EXPECT_TRUE(dataFile || name == ".verbina.lock") << name;
+    }
+  }
+  EXPECT_GT(refused, calls / 2);
 }
 
 TEST_F(ProgramFolder, AUserFolderHoldingAnyDataFileIsLeftAsItIs) {
