@@ -13,7 +13,9 @@
 // - .NAME.verbina-XXXXXX: NewFile and WorkFolder (new_file.h) while a file or a work folder is
 //   on its way into place. The rule of these names and the removal of leftover files
 //   (store/temporary_files.h) stay in the store, which needs them to read a journal and to open
-//   the data files; RemoveLeftoverWorkFolders is here.
+//   the data files; RemoveLeftoverWorkFolders is here. The store knows nothing of this library.
+// Every file call goes through the store's FileSystem or posix_io.h; the writers take the
+// FileSystem to use (the real one by default).
 
 #include <optional>
 #include <string>

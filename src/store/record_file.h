@@ -29,9 +29,10 @@ class RecordFile {
 // system, or a test's stand-in that fails or stops on cue. Every change of a folder's files goes
 // through it: the data files' records (DataFiles), the journal (journal.h), the creation of the
 // lock file (FolderLock), the removal of leftovers, and the folder library's new files, switch
-// of files, backups and seeding. Outside it (posix_io.h alone): reading whole files, the locks
-// themselves (flock needs a real descriptor), the unique names of new files and work folders
-// (mkstemp, mkdtemp), their permissions, and the probes and folder listings that change nothing.
+// of files, backups and seeding. Beside it, through posix_io.h or the standard library: the locks
+// and the holder's id in the lock file (flock needs a real descriptor), the unique names of new files and
+// work folders (mkstemp, mkdtemp) and their permissions, the creation of a folder and the removal of a work
+// folder with what it holds, the reading of whole files, and the listings and probes that change nothing.
 // Every call answers with an error number (errno), 0 for success.
 class FileSystem {
  public:
