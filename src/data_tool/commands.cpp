@@ -245,8 +245,9 @@ int Repair(const std::string& folder, std::ostream& out, std::ostream& err, File
       const std::string path = PathIn(folder, LayoutOf(file).name);
       const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : folder::CreatedMode();
       // A file too long to have been read whole is kept as it is, under a second name.
-      backups.push_back(files.ReadWhole(file) ? folder::KeepBackup(folder, file, files[file], mode, fileSystem)
-                                              : folder::LinkBackup(folder, file, fileSystem));
+      backups.push_back(files.ReadWhole(file)
+                            ? folder::KeepBackup(folder, file, files[file], mode, fileSystem)
+                            : folder::LinkBackup(folder, file, fileSystem));
       if (backups.back() != DataFileName(file) + ".bak") older.push_back(DataFileName(file) + ".bak");
     }
     ThrowOnError(fileSystem.SyncFolder(folder), folder);
