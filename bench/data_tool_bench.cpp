@@ -11,8 +11,9 @@
 
 #include "data_tool/commands.h"
 #include "data_tool/export.h"
-#include "data_tool/folder.h"
 #include "data_tool/sources.h"
+#include "folder/folder.h"
+#include "folder/new_file.h"
 #include "store/dictionary_build.h"
 #include "store/files.h"
 #include "support/temp_folder.h"
@@ -44,11 +45,11 @@ struct Folder {
     }
     const auto files = data::DataFilesOf(tables);
     for (int file = 1; file <= DataFileCount; ++file)
-      data::WriteSyncedFile(PathIn(dir, DataFiles::FileName(file)),
-                            files[static_cast<std::size_t>(file - 1)]);
+      folder::WriteSyncedFile(PathIn(dir, DataFiles::FileName(file)),
+                              files[static_cast<std::size_t>(file - 1)]);
     for (data::Table table : data::Tables)
-      data::WriteSyncedFile(PathIn(sources, data::TableLayoutOf(table).fileName),
-                            data::TableText(table, tables.Rows(table)));
+      folder::WriteSyncedFile(PathIn(sources, data::TableLayoutOf(table).fileName),
+                              data::TableText(table, tables.Rows(table)));
   }
   testing::TempDir dirFolder, sourcesFolder, targetFolder;
   const std::string dir = dirFolder.path(), sources = sourcesFolder.path(), target = targetFolder.path();
@@ -63,7 +64,7 @@ void BM_BareReadOfTheEightFiles(benchmark::State& state) {
   for (auto _ : state) {
     std::size_t bytes = 0;
     for (int file = HolNed; file <= AngAbc; ++file)
-      bytes += data::ReadFile(PathIn(Shared().dir, DataFiles::FileName(file))).size();
+      bytes += folder::ReadFile(PathIn(Shared().dir, DataFiles::FileName(file))).size();
     benchmark::DoNotOptimize(bytes);
   }
 }

@@ -66,6 +66,17 @@ class RecordingFileSystem : public FileSystem {
     if (!real) return nullptr;
     return std::make_unique<File>(*this, path, std::move(real));
   }
+  int WriteFile(const std::string& path, std::string_view bytes, WriteMode mode) override {
+    return PosixFileSystem().WriteFile(path, bytes, mode);
+  }
+  int Rename(const std::string& from, const std::string& to) override {
+    return PosixFileSystem().Rename(from, to);
+  }
+  int Link(const std::string& from, const std::string& to) override {
+    return PosixFileSystem().Link(from, to);
+  }
+  int Remove(const std::string& path) override { return PosixFileSystem().Remove(path); }
+  int SyncFolder(const std::string& folder) override { return PosixFileSystem().SyncFolder(folder); }
   bool recording = false;
   std::vector<Access> log;
 };

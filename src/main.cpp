@@ -6,7 +6,7 @@
 
 #include "console/terminal/terminal_backend.h"
 #include "console/text_console.h"
-#include "data_tool/program_folder.h"
+#include "folder/program_folder.h"
 #include "session/session.h"
 #include "shell/arguments.h"
 #include "shell/shell.h"
@@ -31,9 +31,9 @@ int main(int argc, char** argv) {
     return 2;
   }
   // The folder is settled and checked before the terminal is touched.
-  data::SettledFolder settled;
+  folder::SettledFolder settled;
   try {
-    settled = data::SettleFolder(folder);
+    settled = folder::SettleFolder(folder);
   } catch (const std::exception& failed) {
     std::fprintf(stderr, "verbina: %s\n", failed.what());
     return 2;

@@ -307,9 +307,9 @@ TEST(DataCheck, AFileLongerThanAnyDictionaryIsNotReadWhole) {
       Problems(dir.path()).front(),
       "nem.ned: holds 429496729 records, more than the 9999 a dictionary can hold (only the first 10000 "
       "read)");
-  EXPECT_THROW(data::Repair(dir.path(), out, err), data::ToolError);
+  EXPECT_THROW(data::Repair(dir.path(), out, err), ToolError);
   TempDir tables;
-  EXPECT_THROW(data::Export(dir.path(), tables.path(), out, err), data::ToolError);
+  EXPECT_THROW(data::Export(dir.path(), tables.path(), out, err), ToolError);
   EXPECT_EQ(std::filesystem::file_size(dir.File("nem.ned")), static_cast<std::uintmax_t>(Huge));
 }
 
@@ -319,7 +319,7 @@ TEST(DataRepair, RefusesMoreEntriesThanAnIndexNumbers) {
   Of(files, SloNed) = std::string(10'000 * 20, 'x');
   WriteFiles(dir, files);
   std::ostringstream out, err;
-  EXPECT_THROW(data::Repair(dir.path(), out, err), data::ToolError);
+  EXPECT_THROW(data::Repair(dir.path(), out, err), ToolError);
   EXPECT_EQ(ReadDataFiles(dir.path()), files);
 }
 
@@ -422,7 +422,7 @@ TEST(DataCheck, ADamagedJournalIsNamedAndNoWriterChangesAnything) {
   try {
     data::Repair(dir.path(), out, err);
     ADD_FAILURE() << "repair went on";
-  } catch (const data::ToolError& error) {
+  } catch (const ToolError& error) {
     EXPECT_EQ(std::string(error.what()),
               dir.File(".verbina.journal") +
                   ": Bad message; the unfinished change of a stopped run cannot be recovered");

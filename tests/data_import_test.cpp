@@ -420,7 +420,7 @@ TEST(DataImport, AFileThatCannotBeReplacedStopsItBeforeAnyChange) {
   SourceLines lines = SmallSources();
   lines.entries.pop_back();
   testing::WriteSources(sources, lines);
-  EXPECT_THROW(ImportInto(folder.path(), sources.path()), data::ToolError);
+  EXPECT_THROW(ImportInto(folder.path(), sources.path()), ToolError);
   EXPECT_EQ(ReadDataFiles(folder.path()), before);
 }
 
@@ -441,11 +441,11 @@ TEST(DataWriters, RefusedWhileAWriterHoldsTheFolderAndReadersSaySo) {
   try {
     data::Import(folder.path(), sources.path(), false, false, text, err);
     ADD_FAILURE() << "imported";
-  } catch (const data::FolderInUse& refused) {
+  } catch (const FolderInUse& refused) {
     EXPECT_EQ(std::string(refused.what()), inUse + "; nothing changed");
   }
-  EXPECT_THROW(data::Repair(folder.path(), text, err), data::FolderInUse);
-  EXPECT_THROW(data::Init(folder.path(), shipped.path(), text, err), data::FolderInUse);
+  EXPECT_THROW(data::Repair(folder.path(), text, err), FolderInUse);
+  EXPECT_THROW(data::Init(folder.path(), shipped.path(), text, err), FolderInUse);
   EXPECT_EQ(ReadDataFiles(folder.path()), before);
   std::ostringstream toolOut, toolErr;
   EXPECT_EQ(data::RunTool({"repair", "-d", folder.path()}, toolOut, toolErr), data::ExitUsage);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "data_tool/commands.h"
+#include "folder/init.h"
 #include "support/dictionary.h"
 #include "support/source_tables.h"
 
@@ -74,12 +75,12 @@ TEST_F(DataInit, NeverOverwritesNorMixesADictionary) {
 
 TEST_F(DataInit, RefusesIncompleteShippedData) {
   std::filesystem::remove(shipped.File("slo.abc"));
-  EXPECT_THROW(Init(folder.path()), data::ToolError);
+  EXPECT_THROW(Init(folder.path()), ToolError);
   EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
 }
 
 TEST(DataInitPlaces, BuildTreeFirstThenTheInstallPrefix) {
-  EXPECT_EQ(data::ShippedDataCandidates("/opt/verbina/bin"),
+  EXPECT_EQ(folder::ShippedDataCandidates("/opt/verbina/bin"),
             (std::vector<std::string>{"/opt/verbina/bin/share/verbina", "/opt/verbina/share/verbina"}));
 }
 

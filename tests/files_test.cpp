@@ -17,8 +17,8 @@
 #include <string>
 #include <vector>
 
-#include "store/folder_lock.h"
 #include "store/journal.h"
+#include "support/data_files_fixture.h"
 #include "support/faulty_files.h"
 #include "support/temp_folder.h"
 
@@ -27,45 +27,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Failed {
-  int code;
-};
-
-class FakeHooks : public StepHooks {
- public:
-  void Step() override { ++steps; }
-  [[noreturn]] void Fail(int code, const std::string& detail) override {
-    lastDetail = detail;
-    if (onFail) onFail();
-    throw Failed{code};
-  }
-  int steps = 0;
-  std::string lastDetail;        // what the last failure named
-  std::function<void()> onFail;  // runs when the failure is reported
-};
-
-// The failure code an action ends with, or 0 when it succeeds.
-int CodeOf(const std::function<void()>& action) {
-  try {
-    action();
-  } catch (const Failed& failed) {
-    return failed.code;
-  }
-  return 0;
-}
+using testing::CodeOf;
+using testing::DataFilesTest;
+using testing::FakeHooks;
 
 std::string Zeros(std::size_t count) { return std::string(count, '\0'); }
-
-class DataFilesTest : public ::testing::Test {
- protected:
-  std::string PathOf(const std::string& name) const { return temp_.File(name); }
-  void WriteBytes(const std::string& name, const std::string& bytes) const { temp_.Write(name, bytes); }
-  std::string ReadBytes(const std::string& name) const { return temp_.Read(name); }
-
-  testing::TempDir temp_;
-  std::string dir_ = temp_.path();
-  FakeHooks hooks_;
-};
 
 using DataFilesDeathTest = DataFilesTest;
 
@@ -624,78 +590,6 @@ TEST_F(DataFilesTest, ChangeRefusesNestingAndRecordsOfTheWrongLength) {
   EXPECT_EQ(ReadBytes("hol.ned"), word);
   DataFiles::Change again(files);  // the first one is over
   again.Commit();
-}
-
-// One writer per folder: a second DataFiles on the folder is refused before it opens anything,
-// naming the holder; a reader's probe sees the holder and creates nothing.
-TEST_F(DataFilesTest, OneWriterPerFolder) {
-  testing::TempDir bare;
-  EXPECT_EQ(FolderWriter(bare.path()), 0);
-  EXPECT_FALSE(fs::exists(bare.File(".verbina.lock")));
-
-  DataFiles first(hooks_, dir_);
-  first.OpenDataFiles();
-  EXPECT_EQ(FolderWriter(dir_), ::getpid());
-  FakeHooks secondHooks;
-  DataFiles second(secondHooks, dir_);
-  EXPECT_EQ(CodeOf([&] { second.OpenDataFiles(); }), AccessDenied);
-  EXPECT_EQ(secondHooks.lastDetail, FolderShown(dir_) + " is in use by process " +
-                                        std::to_string(::getpid()) +
-                                        " (another verbina or verbina-data writes to it)");
-  EXPECT_FALSE(second.IsOpen(HolNed));
-  FolderLock lock;
-  EXPECT_NE(lock.Take(dir_), "");
-
-  first.CloseDataFiles();
-  EXPECT_EQ(FolderWriter(dir_), 0);
-  second.OpenDataFiles();
-  EXPECT_TRUE(second.IsOpen(AngGrm));
-}
-
-// A journal that fails its checksum stops the start with the journal named, and nothing changes.
-TEST_F(DataFilesTest, ADamagedJournalStopsTheStartAndChangesNothing) {
-  WriteBytes("hol.ned", std::string(60, 'a'));
-  ASSERT_EQ(WriteJournal(dir_, {JournalStep::Length(HolNed, 40)}), 0);
-  std::string journal = ReadBytes(".verbina.journal");
-  journal[journal.find("40")] = '2';
-  WriteBytes(".verbina.journal", journal);
-  DataFiles files(hooks_, dir_);
-  EXPECT_EQ(CodeOf([&] { files.OpenDataFiles(); }), FileSystemFailure);
-  EXPECT_EQ(hooks_.lastDetail, ".verbina.journal (recovering an unfinished change): Bad message");
-  EXPECT_EQ(ReadBytes(".verbina.journal"), journal);
-  EXPECT_EQ(ReadBytes("hol.ned"), std::string(60, 'a'));
-}
-
-// When the undo's own writes fail (a disk that stays full), the failure says so, the journal
-// stays, and the next start puts the files back.
-TEST_F(DataFilesTest, AFailedUndoIsReportedAndRecoveredAtTheNextStart) {
-  const std::string words = std::string(20, 'a') + std::string(20, 'b') + std::string(20, 'c');
-  WriteBytes("hol.ned", words);
-  {
-    testing::FaultyFileSystem full;
-    DataFiles files(hooks_, dir_, full);
-    files.OpenDataFiles();
-    DataFiles::Change change(files);
-    change.KeepLength(HolNed);
-    change.KeepRecord(HolNed, 2, words.substr(20, 20));
-    files.SetField(HolNed, 1, "changed");
-    files.WriteRecord(HolNed, 2);
-    full.FailWritesFrom(1);
-    EXPECT_EQ(CodeOf([&] { files.WriteRecord(HolNed, 4); }), FileSystemFailure);
-    EXPECT_EQ(hooks_.lastDetail,
-              "undo failed, next start recovers: hol.ned, record 4: No space left on device");
-    EXPECT_EQ(ReadJournal(dir_).state, JournalRead::State::Whole);
-    files.CloseDataFiles();  // cannot recover on this disk either
-    EXPECT_EQ(ReadJournal(dir_).state, JournalRead::State::Whole);
-    EXPECT_NE(ReadBytes("hol.ned"), words);
-  }
-  DataFiles files(hooks_, dir_);
-  files.OpenDataFiles();
-  EXPECT_TRUE(files.Recovered().entryTakenOut);
-  EXPECT_TRUE(files.Recovered().overwriteUndone);
-  EXPECT_EQ(ReadBytes("hol.ned"), words);
-  EXPECT_EQ(ReadJournal(dir_).state, JournalRead::State::None);
-  EXPECT_EQ(files.RecordCount(), 3.0);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include "store/journal.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,13 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "store/files.h"
 #include "store/formats.h"
+#include "store/temporary_files.h"
+#include "support/data_files_fixture.h"
+#include "support/faulty_files.h"
 #include "support/temp_folder.h"
 
 namespace verbina {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::CodeOf;
+using testing::DataFilesTest;
 using testing::TempDir;
 
 // A new entry's journal: hol.ned goes back to 40 bytes. Its checksum is zlib's crc32 of the lines
@@ -207,6 +215,115 @@ TEST(Journal, AVersion1JournalIsRecoveredAsBefore) {
   EXPECT_FALSE(cut.done.Any());
   EXPECT_EQ(Names(cut.dir), std::vector<std::string>{"hol.ned"});
   EXPECT_EQ(cut.dir.Read("hol.ned").size(), 60u);
+}
+
+// A journal that fails its checksum stops the start with the journal named, and nothing changes.
+TEST_F(DataFilesTest, ADamagedJournalStopsTheStartAndChangesNothing) {
+  WriteBytes("hol.ned", std::string(60, 'a'));
+  ASSERT_EQ(WriteJournal(dir_, {JournalStep::Length(HolNed, 40)}), 0);
+  std::string journal = ReadBytes(".verbina.journal");
+  journal[journal.find("40")] = '2';
+  WriteBytes(".verbina.journal", journal);
+  DataFiles files(hooks_, dir_);
+  EXPECT_EQ(CodeOf([&] { files.OpenDataFiles(); }), FileSystemFailure);
+  EXPECT_EQ(hooks_.lastDetail, ".verbina.journal (recovering an unfinished change): Bad message");
+  EXPECT_EQ(ReadBytes(".verbina.journal"), journal);
+  EXPECT_EQ(ReadBytes("hol.ned"), std::string(60, 'a'));
+}
+
+// When the undo's own writes fail (a disk that stays full), the failure says so, the journal
+// stays, and the next start puts the files back.
+TEST_F(DataFilesTest, AFailedUndoIsReportedAndRecoveredAtTheNextStart) {
+  const std::string words = std::string(20, 'a') + std::string(20, 'b') + std::string(20, 'c');
+  WriteBytes("hol.ned", words);
+  {
+    testing::FaultyFileSystem full;
+    DataFiles files(hooks_, dir_, full);
+    files.OpenDataFiles();
+    DataFiles::Change change(files);
+    change.KeepLength(HolNed);
+    change.KeepRecord(HolNed, 2, words.substr(20, 20));
+    files.SetField(HolNed, 1, "changed");
+    files.WriteRecord(HolNed, 2);
+    full.FailWritesFrom(1);
+    EXPECT_EQ(CodeOf([&] { files.WriteRecord(HolNed, 4); }), FileSystemFailure);
+    EXPECT_EQ(hooks_.lastDetail,
+              "undo failed, next start recovers: hol.ned, record 4: No space left on device");
+    EXPECT_EQ(ReadJournal(dir_).state, JournalRead::State::Whole);
+    files.CloseDataFiles();  // cannot recover on this disk either
+    EXPECT_EQ(ReadJournal(dir_).state, JournalRead::State::Whole);
+    EXPECT_NE(ReadBytes("hol.ned"), words);
+  }
+  DataFiles files(hooks_, dir_);
+  files.OpenDataFiles();
+  EXPECT_TRUE(files.Recovered().entryTakenOut);
+  EXPECT_TRUE(files.Recovered().overwriteUndone);
+  EXPECT_EQ(ReadBytes("hol.ned"), words);
+  EXPECT_EQ(ReadJournal(dir_).state, JournalRead::State::None);
+  EXPECT_EQ(files.RecordCount(), 3.0);
+}
+
+// The journal is written on the file system of the data files. A failure of its write (storing
+// nothing or half its text) or of the folder's flush after it is reported before any record is
+// written and leaves no journal; a kill there (in a forked child) leaves at most a new version
+// in its temporary file, or a whole journal, which the next start removes or undoes. The data
+// files stay as they were.
+TEST_F(DataFilesTest, AJournalWriteThatFailsOrIsKilledChangesNoDataFile) {
+  const std::string words = std::string(20, 'a') + std::string(20, 'b');
+  struct Case {
+    const char* what;
+    testing::Call call;
+    testing::WriteFault fault;
+    bool kill;
+  };
+  const Case cases[] = {
+      {"the write fails", testing::Call::WriteFile, testing::WriteFault::NothingStored, false},
+      {"the write fails half done", testing::Call::WriteFile, testing::WriteFault::PartStored, false},
+      {"the folder's flush fails", testing::Call::SyncFolder, testing::WriteFault::NothingStored, false},
+      {"killed half way through the write", testing::Call::WriteFile, testing::WriteFault::PartStored, true},
+      {"killed at the folder's flush", testing::Call::SyncFolder, testing::WriteFault::NothingStored, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteBytes("hol.ned", words);
+    auto change = [&](testing::FaultyFileSystem& faulty) {
+      DataFiles files(hooks_, dir_, faulty);
+      files.OpenDataFiles();
+      DataFiles::Change change(files);
+      change.KeepLength(HolNed);
+      files.SetField(HolNed, 1, "new");
+      if (c.kill) {
+        faulty.KillAtCall(1, c.call, c.fault);
+      } else {
+        faulty.FailCall(1, ENOSPC, c.call, c.fault);
+      }
+      return CodeOf([&] { files.WriteRecord(HolNed, 3); });
+    };
+    if (!c.kill) {
+      testing::FaultyFileSystem faulty;
+      EXPECT_EQ(change(faulty), FileSystemFailure);
+      EXPECT_EQ(hooks_.lastDetail, ".verbina.journal: No space left on device");
+      EXPECT_FALSE(std::filesystem::exists(PathOf(".verbina.journal")));
+    } else {
+      const pid_t child = ::fork();
+      ASSERT_GE(child, 0);
+      if (child == 0) {
+        testing::FaultyFileSystem faulty;
+        change(faulty);
+        ::_exit(0);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(child, &status, 0), child);
+      EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+      EXPECT_NE(ReadJournal(dir_).state, JournalRead::State::Damaged);
+      DataFiles files(hooks_, dir_);
+      files.OpenDataFiles();
+      EXPECT_EQ(ReadJournal(dir_).state, JournalRead::State::None);
+      for (const auto& entry : std::filesystem::directory_iterator(dir_))
+        EXPECT_FALSE(IsTemporaryName(entry.path().filename().string())) << entry.path();
+    }
+    EXPECT_EQ(ReadBytes("hol.ned"), words);
+  }
 }
 
 }  // namespace

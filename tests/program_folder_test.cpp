@@ -6,13 +6,16 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "data_tool/folder.h"
-#include "data_tool/program_folder.h"
+#include "folder/folder.h"
+#include "folder/program_folder.h"
+#include "folder/writers.h"
 #include "store/formats.h"
 #include "support/dictionary.h"
+#include "support/faulty_files.h"
 #include "support/source_tables.h"
 
 namespace verbina {
@@ -65,7 +68,7 @@ TEST(UserFolder, FromTheEnvironment) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.own.value_or("-") + " " + c.xdg.value_or("-") + " " + c.home.value_or("-"));
     Environment env{{"VERBINA_DIR", c.own}, {"XDG_DATA_HOME", c.xdg}, {"HOME", c.home}};
-    EXPECT_EQ(data::UserFolder(), c.folder);
+    EXPECT_EQ(folder::UserFolder(), c.folder);
   }
 }
 
@@ -76,20 +79,22 @@ class ProgramFolder : public ::testing::Test {
   }
   static std::string Name(int file) { return std::string(LayoutOf(file).name); }
   // Settles the user's folder `mine` with the shipped data found, or none.
-  data::SettledFolder SettleMine(const std::string& mine, bool found = true) {
+  folder::SettledFolder SettleMine(const std::string& mine, bool found = true,
+                                   FileSystem& fileSystem = PosixFileSystem()) {
     Environment env{{"VERBINA_DIR", mine}};
-    return data::SettleFolder(std::nullopt, [&] {
+    const auto find = [&] {
       ++searches;
-      data::ShippedData data;
+      folder::ShippedData data;
       data.looked = {"/nowhere/share/verbina", shipped.path()};
       if (found) data.folder = shipped.path();
       return data;
-    });
+    };
+    return folder::SettleFolder(std::nullopt, find, fileSystem);
   }
-  data::SettledFolder SettleGiven(const std::string& folder) {
-    return data::SettleFolder(folder, [&] {
+  folder::SettledFolder SettleGiven(const std::string& folder) {
+    return folder::SettleFolder(folder, [&] {
       ++searches;
-      return data::ShippedData{};
+      return folder::ShippedData{};
     });
   }
   static std::size_t Entries(const std::string& folder) {
@@ -108,7 +113,7 @@ TEST_F(ProgramFolder, TheUserFolderIsSeededWhileItHoldsNoDictionary) {
   for (int file = 1; file <= DataFileCount; ++file) home.Write("empty-files/" + Name(file), "");
   for (const std::string& folder : {missing, emptyFolder, emptyFiles}) {
     SCOPED_TRACE(folder);
-    const data::SettledFolder settled = SettleMine(folder);
+    const folder::SettledFolder settled = SettleMine(folder);
     EXPECT_EQ(settled.path, folder);
     EXPECT_EQ(settled.note, "a new dictionary in " + folder + ", copied from " + shipped.path());
     EXPECT_EQ(ReadDataFiles(folder), ReadDataFiles(shipped.path()));
@@ -118,12 +123,53 @@ TEST_F(ProgramFolder, TheUserFolderIsSeededWhileItHoldsNoDictionary) {
   }
 }
 
+// The seeding writes on the file system it is given. Failed at any of its calls (the lock file,
+// each copy's write, flush and placing, the folder's flush), the start is refused in one line or
+// goes on; once the next writer ran, each file is the shipped one whole or none, and nothing
+// else is left but the lock.
+TEST_F(ProgramFolder, ASeedingFailedAtAnyCallLeavesNoFileHalfCopied) {
+  long calls = 0;
+  {
+    testing::FaultyFileSystem counting;
+    SettleMine(home.File("counted"), true, counting);
+    EXPECT_EQ(ReadDataFiles(home.File("counted")), ReadDataFiles(shipped.path()));
+    calls = counting.calls;
+    ASSERT_EQ(counting.Count(testing::Call::Link), DataFileCount);
+  }
+  long refused = 0;
+  for (long n = 1; n <= calls; ++n) {
+    SCOPED_TRACE("call " + std::to_string(n) + " of " + std::to_string(calls));
+    const std::string mine = home.File("mine" + std::to_string(n));
+    testing::FaultyFileSystem faulty;
+    faulty.FailCall(n, EIO);
+    try {
+      SettleMine(mine, true, faulty);
+    } catch (const ToolError&) {
+      ++refused;
+    }
+    std::ostringstream ignored;
+    folder::LockForWriting(mine, "init", ignored);
+    const auto files = ReadDataFiles(mine);
+    for (int file = 1; file <= DataFileCount; ++file) {
+      const std::string& bytes = files[static_cast<std::size_t>(file - 1)];
+      EXPECT_TRUE(bytes.empty() || bytes == "shipped " + Name(file)) << Name(file) << ": " << bytes;
+    }
+    for (const auto& entry : fs::directory_iterator(mine)) {
+      const std::string name = entry.path().filename();
+      bool dataFile = false;
+      for (int file = 1; file <= DataFileCount; ++file) dataFile = dataFile || name == Name(file);
+      EXPECT_TRUE(dataFile || name == ".verbina.lock") << name;
+    }
+  }
+  EXPECT_GT(refused, calls / 2);
+}
+
 TEST_F(ProgramFolder, AUserFolderHoldingAnyDataFileIsLeftAsItIs) {
   for (int file : {HolNed, SloAbc, AngGrm}) {
     SCOPED_TRACE(Name(file));
     TempDir mine;
     mine.Write(Name(file), "mine");
-    const data::SettledFolder settled = SettleMine(mine.path());
+    const folder::SettledFolder settled = SettleMine(mine.path());
     EXPECT_EQ(settled.note, "");
     EXPECT_EQ(Entries(mine.path()), 1u);
     EXPECT_EQ(mine.Read(Name(file)), "mine");
@@ -133,7 +179,7 @@ TEST_F(ProgramFolder, AUserFolderHoldingAnyDataFileIsLeftAsItIs) {
 
 TEST_F(ProgramFolder, WithoutShippedDataTheUserFolderIsMadeAndTheNoteSaysWhere) {
   const std::string folder = home.File("new/verbina");
-  const data::SettledFolder settled = SettleMine(folder, /*found=*/false);
+  const folder::SettledFolder settled = SettleMine(folder, /*found=*/false);
   EXPECT_EQ(settled.note, "no shipped dictionary found (looked in /nowhere/share/verbina, " + shipped.path() +
                               "); starting on empty files in " + folder);
   EXPECT_TRUE(fs::is_directory(folder));
@@ -141,7 +187,7 @@ TEST_F(ProgramFolder, WithoutShippedDataTheUserFolderIsMadeAndTheNoteSaysWhere) 
 }
 
 TEST_F(ProgramFolder, AGivenFolderIsUsedAsItIsAndNeverSeeded) {
-  const data::SettledFolder settled = SettleGiven(home.path());
+  const folder::SettledFolder settled = SettleGiven(home.path());
   EXPECT_EQ(settled.path, home.path());
   EXPECT_EQ(settled.note, "");
   EXPECT_EQ(Entries(home.path()), 0u);
@@ -168,13 +214,13 @@ TEST_F(ProgramFolder, AFolderThatCannotBeUsedIsRefusedInOneLine) {
     try {
       SettleGiven(c.folder);
       ADD_FAILURE() << "accepted";
-    } catch (const data::ToolError& error) {
+    } catch (const ToolError& error) {
       EXPECT_EQ(std::string(error.what()), c.message);
     }
     EXPECT_FALSE(fs::exists(home.File("missing")));
     // The user's folder is checked the same way.
     if (c.mine) {
-      EXPECT_THROW(SettleMine(c.folder), data::ToolError);
+      EXPECT_THROW(SettleMine(c.folder), ToolError);
     }
   }
   EXPECT_EQ(Entries(home.File("odd")), 1u);
@@ -183,9 +229,9 @@ TEST_F(ProgramFolder, AFolderThatCannotBeUsedIsRefusedInOneLine) {
 TEST_F(ProgramFolder, WithoutHomeNorVerbinaDirThereIsNoFolder) {
   Environment env{{"VERBINA_DIR", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}, {"HOME", std::nullopt}};
   try {
-    data::SettleFolder(std::nullopt, [] { return data::ShippedData{}; });
+    folder::SettleFolder(std::nullopt, [] { return folder::ShippedData{}; });
     ADD_FAILURE() << "accepted";
-  } catch (const data::ToolError& error) {
+  } catch (const ToolError& error) {
     EXPECT_EQ(std::string(error.what()),
               "no dictionary folder: HOME is not set (set VERBINA_DIR, or give the folder as an argument)");
   }

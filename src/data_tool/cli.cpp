@@ -10,7 +10,8 @@
 
 #include "data_tool/commands.h"
 #include "data_tool/export.h"
-#include "data_tool/folder.h"
+#include "folder/folder.h"
+#include "folder/init.h"
 #include "store/language.h"
 
 namespace verbina::data {
@@ -227,7 +228,7 @@ Parsed Parse(const Command& command, const std::vector<std::string>& args) {
 }
 
 int Run(const Command& command, const Parsed& p, std::ostream& out, std::ostream& err) {
-  const std::string folder = p.folder ? *p.folder : DefaultFolder();
+  const std::string folder = p.folder ? *p.folder : folder::DefaultFolder();
   const std::string_view name = command.name;
   if (name == "import") return Import(folder, p.arguments[0], p.fix, p.strict, out, err);
   if (name == "export" && p.format.value_or(ExportFormat::Tsv) != ExportFormat::Tsv)
@@ -238,7 +239,7 @@ int Run(const Command& command, const Parsed& p, std::ostream& out, std::ostream
   if (name == "repair") return Repair(folder, out, err);
   if (name == "lookup") return Lookup(folder, p.arguments[0], p.language, p.json, out, err);
   std::vector<std::string> looked;
-  const std::optional<std::string> shipped = FindShippedData(looked);
+  const std::optional<std::string> shipped = folder::FindShippedData(looked);
   if (!shipped) {
     std::string places;
     for (const std::string& place : looked) places += (places.empty() ? "" : ", ") + place;

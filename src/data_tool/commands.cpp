@@ -6,153 +6,37 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
-#include <functional>
-#include <memory>
 #include <string_view>
 
 #include "cp437/cp437_text.h"
 #include "data_tool/lookup.h"
 #include "data_tool/sources.h"
 #include "data_tool/text.h"
+#include "folder/folder.h"
+#include "folder/init.h"
+#include "folder/new_file.h"
+#include "folder/writers.h"
 #include "store/dictionary_build.h"
 #include "store/dictionary_check.h"
 #include "store/folder_lock.h"
 #include "store/journal.h"
-
-#ifndef VERBINA_DATA_FROM_BIN
-#define VERBINA_DATA_FROM_BIN "../share/verbina"
-#endif
+#include "store/posix_io.h"
+#include "store/temporary_files.h"
 
 namespace verbina::data {
 
-namespace fs = std::filesystem;
-
 namespace {
 
-std::string Name(int file) { return std::string(LayoutOf(file).name); }
 
 std::string VerbCounts(std::size_t nl, std::size_t de, std::size_t en) {
   return std::to_string(nl) + " Dutch, " + std::to_string(de) + " German and " + std::to_string(en) +
          " English verbs";
 }
 
-// The order in which the files are switched; with the journal the switch is finished by the
-// next writer should it be stopped part way.
-constexpr int RenameOrder[] = {HolGrm, NemGrm, AngGrm, HolAbc, NemAbc, SloAbc,
-                               AngAbc, HolNed, NemNed, SloNed, AngNed};
-
-std::string SystemError(const std::string& what, int error) { return what + ": " + std::strerror(error); }
-
-// The writer's lock on a folder, taken before anything in it changes (FolderInUse when another
-// writer holds it); what a stopped writer left unfinished is recovered, and its leftovers removed.
-FolderLock LockForWriting(const std::string& folder, std::string_view command, std::ostream& err) {
-  FolderLock lock;
-  if (const std::string refusal = lock.Take(folder); !refusal.empty()) {
-    if (FolderWriter(folder) != 0) throw FolderInUse(refusal + "; nothing changed");
-    throw ToolError(refusal);
-  }
-  Recovery done;
-  std::string what;
-  if (const int error = RecoverFolder(folder, PosixFileSystem(), done, what))
-    throw ToolError(SystemError(PathIn(folder, what), error) +
-                    "; the unfinished change of a stopped run cannot be recovered");
-  if (done.Any())
-    err << "verbina-data " << command << ": recovered in " << folder << ": " << RecoveryText(done) << '\n';
-  if (const int removed = RemoveLeftovers(folder); removed > 0)
-    err << "verbina-data " << command << ": removed "
-        << Counted(static_cast<std::size_t>(removed), "temporary file", "temporary files")
-        << " that a stopped run left in " << folder << '\n';
-  return lock;
-}
-
-// A reading command never waits: it says when a writer holds the folder, and reads on. True
-// when one does.
-bool NoteWriter(const std::string& folder, std::string_view command, std::ostream& err) {
-  const long pid = FolderWriter(folder);
-  if (pid != 0)
-    err << "verbina-data " << command << ": note: " << FolderInUseText(folder, pid)
-        << "; what is read may be changing\n";
-  return pid != 0;
-}
-
-// Puts new bytes in place of data files: each is written new beside its file and flushed; then a
-// journal names the renames, and they are made. Stopped before the journal, the folder keeps its
-// old files (the temporary ones are leftovers); after it, the next writer finishes the renames.
-void SwitchFiles(const std::string& folder,
-                 const std::array<std::optional<std::string>, DataFileCount>& files) {
-  std::vector<std::unique_ptr<NewFile>> made;
-  std::vector<JournalStep> renames;
-  for (int file : RenameOrder) {
-    const auto& bytes = files[static_cast<std::size_t>(file - 1)];
-    if (!bytes) continue;
-    const std::string path = PathIn(folder, LayoutOf(file).name);
-    struct stat old;
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : CreatedMode();
-    made.push_back(std::make_unique<NewFile>(folder, LayoutOf(file).name));
-    made.back()->Write(*bytes, mode);
-    renames.push_back(JournalStep::Rename(made.back()->Name(), Name(file)));
-  }
-  if (made.empty()) return;
-  SyncFolder(folder);
-  if (const int error = WriteJournal(folder, renames)) {
-    RemoveJournal(folder);
-    throw ToolError(SystemError(PathIn(folder, JournalFileName), error));
-  }
-  for (auto& file : made) file->Keep();
-  Recovery done;
-  std::string what;
-  if (const int error = RecoverFolder(folder, PosixFileSystem(), done, what))
-    throw ToolError(SystemError(PathIn(folder, what), error) +
-                    "; the next writer finishes switching the files");
-}
-
-// Copies a file into place without ever overwriting one that holds anything.
-bool CopyUnlessFilled(const std::string& from, const std::string& folder, int file) {
-  const std::string bytes = ReadFile(from);
-  const std::string to = PathIn(folder, LayoutOf(file).name);
-  NewFile copy(folder, LayoutOf(file).name);
-  copy.Write(bytes);
-  if (copy.PlaceNew(to)) return true;
-  if (!Lacks(to)) return false;
-  copy.RenameOver(to);  // over an empty file
-  return true;
-}
-
-// Puts a backup of the file in place under the first free name, NAME.bak or NAME.N.bak (N from
-// 2), by `place` (false when the name is taken): an existing backup is never overwritten.
-// Answers the name used.
-std::string PlaceBackup(const std::string& folder, int file,
-                        const std::function<bool(const std::string& path)>& place) {
-  for (int n = 1; n < 1000; ++n) {
-    const std::string name = Name(file) + (n == 1 ? "" : "." + std::to_string(n)) + ".bak";
-    if (place(PathIn(folder, name))) return name;
-  }
-  throw ToolError(PathIn(folder, Name(file)) + ": 999 backups are there already; nothing repaired");
-}
-
-// The backup holds these bytes.
-std::string KeepBackup(const std::string& folder, int file, std::string_view bytes, mode_t mode) {
-  NewFile backup(folder, Name(file) + ".bak");
-  backup.Write(bytes, mode);
-  return PlaceBackup(folder, file, [&backup](const std::string& path) { return backup.PlaceNew(path); });
-}
-
-// The same for a file that is not read into memory: the old file itself gets the backup's name.
-// link never replaces a name nor follows one.
-std::string LinkBackup(const std::string& folder, int file) {
-  const std::string old = PathIn(folder, Name(file));
-  return PlaceBackup(folder, file, [&old](const std::string& path) {
-    if (::link(old.c_str(), path.c_str()) == 0) return true;
-    if (errno != EEXIST) throw ToolError(SystemError("cannot keep " + old + " as " + path, errno));
-    return false;
-  });
-}
-
 }  // namespace
 
 int Import(const std::string& folder, const std::string& sources, bool fix, bool strict, std::ostream& out,
-           std::ostream& err) {
+           std::ostream& err, FileSystem& fileSystem) {
   SourceReading reading = ReadSources(sources, fix);
   for (const SourceNote& note : reading.changed) out << Describe(note) << '\n';
   if (strict) {
@@ -167,8 +51,8 @@ int Import(const std::string& folder, const std::string& sources, bool fix, bool
     return ExitProblems;
   }
   const std::array<std::string, DataFileCount> files = DataFilesOf(reading.sources);
-  MakeFolder(folder);
-  const FolderLock lock = LockForWriting(folder, "import", err);
+  folder::MakeFolder(folder);
+  const FolderLock lock = folder::LockForWriting(folder, "import", err, fileSystem);
   // A name that a file cannot be renamed over would stop the renames part way: refuse it first.
   for (int file = 1; file <= DataFileCount; ++file) {
     struct stat info;
@@ -181,7 +65,7 @@ int Import(const std::string& folder, const std::string& sources, bool fix, bool
   std::array<std::optional<std::string>, DataFileCount> replace;
   for (int file = 1; file <= DataFileCount; ++file)
     replace[static_cast<std::size_t>(file - 1)] = files[static_cast<std::size_t>(file - 1)];
-  SwitchFiles(folder, replace);
+  folder::SwitchFiles(folder, replace, fileSystem);
   const Sources& s = reading.sources;
   out << "imported " << Counted(s.Rows(Table::Entries).size(), "entry", "entries") << " and "
       << VerbCounts(s.Rows(Table::VerbsNl).size(), s.Rows(Table::VerbsDe).size(),
@@ -191,9 +75,9 @@ int Import(const std::string& folder, const std::string& sources, bool fix, bool
 }
 
 int Export(const std::string& folder, const std::string& target, std::ostream& out, std::ostream& err) {
-  RequireFolder(folder);
-  NoteWriter(folder, "export", err);
-  const FolderImage files = ReadFolder(folder);
+  folder::RequireFolder(folder);
+  folder::NoteWriter(folder, "export", err);
+  const FolderImage files = folder::ReadFolder(folder);
   bool any = false;
   for (int file = 1; file <= DataFileCount; ++file) any = any || files.Present(file);
   if (!any) {
@@ -202,11 +86,11 @@ int Export(const std::string& folder, const std::string& target, std::ostream& o
   }
   const Sources sources = SourcesOf(files);
   const std::vector<DictionaryProblem> uncarried = UncarriedBytes(files);
-  MakeFolder(target);
+  folder::MakeFolder(target);
   RemoveLeftovers(target);
   for (Table table : Tables)
-    ReplaceFile(PathIn(target, TableLayoutOf(table).fileName), TableText(table, sources.Rows(table)));
-  SyncFolder(target);
+    folder::ReplaceFile(PathIn(target, TableLayoutOf(table).fileName), TableText(table, sources.Rows(table)));
+  ThrowOnError(SyncFolder(target), target);
   out << "exported " << Counted(sources.Rows(Table::Entries).size(), "entry", "entries") << " and "
       << VerbCounts(sources.Rows(Table::VerbsNl).size(), sources.Rows(Table::VerbsDe).size(),
                     sources.Rows(Table::VerbsEn).size())
@@ -217,8 +101,8 @@ int Export(const std::string& folder, const std::string& target, std::ostream& o
 }
 
 int Check(const std::string& folder, bool json, std::ostream& out, std::ostream& err) {
-  RequireFolder(folder);
-  const bool written = NoteWriter(folder, "check", err);
+  folder::RequireFolder(folder);
+  const bool written = folder::NoteWriter(folder, "check", err);
   const FolderImage files = ReadFolderImage(folder);
   std::vector<DictionaryProblem> problems = CheckDictionary(files);
   if (!written) {
@@ -289,13 +173,13 @@ RepairPlan PlanRepair(const FolderImage& files) {
     const long whole = static_cast<long>(records(file));
     std::string bytes = old;
     bytes.resize(static_cast<std::size_t>(whole) * WordWidth, ' ');
-    if (!files.Present(file)) plan.changes.push_back(Name(file) + ": missing, created");
+    if (!files.Present(file)) plan.changes.push_back(DataFileName(file) + ": missing, created");
     if (old.size() % WordWidth != 0)
-      plan.changes.push_back(Name(file) + ": the cut-off record " + std::to_string(whole) + " (" +
+      plan.changes.push_back(DataFileName(file) + ": the cut-off record " + std::to_string(whole) + " (" +
                              std::to_string(old.size() % WordWidth) + " bytes) padded with blanks");
     if (whole < count) {
       for (long n = whole; n < count; ++n) bytes += WordFieldBytes(EmptyWordMark);
-      plan.changes.push_back(Name(file) + ": " +
+      plan.changes.push_back(DataFileName(file) + ": " +
                              (whole + 1 == count
                                   ? "record " + std::to_string(count)
                                   : "records " + std::to_string(whole + 1) + " to " + std::to_string(count)) +
@@ -316,8 +200,8 @@ RepairPlan PlanRepair(const FolderImage& files) {
     for (std::size_t at = 0; at < bytes.size(); at += length)
       if (old.compare(std::min(at, old.size()), length, bytes, at, length) != 0) ++differing;
     plan.changes.push_back(
-        Name(file) + ": " + (files.Present(file) ? "rebuilt" : "missing, built") + " from " +
-        Name(WordFile(l)) + " (" + std::to_string(differing) + " of " +
+        DataFileName(file) + ": " + (files.Present(file) ? "rebuilt" : "missing, built") + " from " +
+        DataFileName(WordFile(l)) + " (" + std::to_string(differing) + " of " +
         Counted(static_cast<std::size_t>(count), "record", "records") + " changed" +
         (files.Length(file) > static_cast<long long>(bytes.size()) ? ", the rest cut off" : "") + ")");
     plan.replace[static_cast<std::size_t>(file - 1)] = std::move(bytes);
@@ -329,10 +213,11 @@ RepairPlan PlanRepair(const FolderImage& files) {
     // A verb file longer than a dictionary's files can be was not read whole: it is left as it is.
     if (files.Present(file) && (old.size() % length == 0 || !files.ReadWhole(file))) continue;
     if (!files.Present(file)) {
-      plan.changes.push_back(Name(file) + ": missing, created empty");
+      plan.changes.push_back(DataFileName(file) + ": missing, created empty");
     } else {
-      plan.changes.push_back(Name(file) + ": the cut-off record " + std::to_string(old.size() / length + 1) +
-                             " (" + std::to_string(old.size() % length) + " bytes) dropped");
+      plan.changes.push_back(DataFileName(file) + ": the cut-off record " +
+                             std::to_string(old.size() / length + 1) + " (" +
+                             std::to_string(old.size() % length) + " bytes) dropped");
     }
     plan.replace[static_cast<std::size_t>(file - 1)] = old.substr(0, old.size() / length * length);
   }
@@ -341,10 +226,10 @@ RepairPlan PlanRepair(const FolderImage& files) {
 
 }  // namespace
 
-int Repair(const std::string& folder, std::ostream& out, std::ostream& err) {
-  RequireFolder(folder);
-  const FolderLock lock = LockForWriting(folder, "repair", err);
-  const FolderImage files = ReadFolder(folder);
+int Repair(const std::string& folder, std::ostream& out, std::ostream& err, FileSystem& fileSystem) {
+  folder::RequireFolder(folder);
+  const FolderLock lock = folder::LockForWriting(folder, "repair", err, fileSystem);
+  const FolderImage files = folder::ReadFolder(folder);
   const RepairPlan plan = PlanRepair(files);
   if (plan.changes.empty()) {
     out << "nothing to repair in " << folder << '\n';
@@ -355,14 +240,15 @@ int Repair(const std::string& folder, std::ostream& out, std::ostream& err) {
       if (!plan.replace[static_cast<std::size_t>(file - 1)] || !files.Present(file)) continue;
       struct stat old;
       const std::string path = PathIn(folder, LayoutOf(file).name);
-      const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : CreatedMode();
+      const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : folder::CreatedMode();
       // A file too long to have been read whole is kept as it is, under a second name.
-      backups.push_back(files.ReadWhole(file) ? KeepBackup(folder, file, files[file], mode)
-                                              : LinkBackup(folder, file));
-      if (backups.back() != Name(file) + ".bak") older.push_back(Name(file) + ".bak");
+      backups.push_back(files.ReadWhole(file)
+                            ? folder::KeepBackup(folder, file, files[file], mode, fileSystem)
+                            : folder::LinkBackup(folder, file, fileSystem));
+      if (backups.back() != DataFileName(file) + ".bak") older.push_back(DataFileName(file) + ".bak");
     }
-    SyncFolder(folder);
-    SwitchFiles(folder, plan.replace);
+    ThrowOnError(fileSystem.SyncFolder(folder), folder);
+    folder::SwitchFiles(folder, plan.replace, fileSystem);
     for (const std::string& change : plan.changes) out << change << '\n';
     if (!backups.empty()) {
       out << "the old files are kept in " << folder << ":";
@@ -387,8 +273,8 @@ int Repair(const std::string& folder, std::ostream& out, std::ostream& err) {
 
 int Lookup(const std::string& folder, const std::string& word, int language, bool json, std::ostream& out,
            std::ostream& err) {
-  RequireFolder(folder);
-  NoteWriter(folder, "lookup", err);
+  folder::RequireFolder(folder);
+  folder::NoteWriter(folder, "lookup", err);
   const FolderImage files = ReadFolderImage(folder);
   for (int l = 1; l <= 4; ++l) {
     const int file = WordFile(l);
@@ -451,63 +337,8 @@ int Lookup(const std::string& folder, const std::string& word, int language, boo
 }
 
 int Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream& err) {
-  for (int file = 1; file <= DataFileCount; ++file) {
-    struct stat info;
-    const std::string path = PathIn(shipped, LayoutOf(file).name);
-    if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-      throw ToolError("the shipped data in " + shipped + " lacks " + Name(file));
-  }
-  MakeFolder(folder);
-  const FolderLock lock = LockForWriting(folder, "init", err);
-  std::vector<int> wanted;
-  std::vector<int> kept;
-  for (int file = HolNed; file <= AngAbc; ++file) {
-    if (Lacks(PathIn(folder, LayoutOf(file).name))) {
-      wanted.push_back(file);
-    } else {
-      kept.push_back(file);
-    }
-  }
-  const bool partial = !kept.empty() && !wanted.empty();
-  if (!kept.empty()) wanted.clear();
-  for (int file = HolGrm; file <= AngGrm; ++file)
-    if (Lacks(PathIn(folder, LayoutOf(file).name))) wanted.push_back(file);
-
-  std::vector<std::string> copied;
-  for (int file : wanted) {
-    if (CopyUnlessFilled(PathIn(shipped, LayoutOf(file).name), folder, file)) copied.push_back(Name(file));
-  }
-  SyncFolder(folder);
-  if (copied.empty()) {
-    out << "nothing copied: " << folder << " has its data files\n";
-  } else {
-    out << "copied";
-    for (const std::string& name : copied) out << ' ' << name;
-    out << " from " << shipped << " into " << folder << '\n';
-  }
-  if (partial)
-    out << "kept the dictionary in " << folder << " as it is: it holds some of the word and index files, "
-        << "so the shipped ones are not mixed in\n";
+  folder::Init(folder, shipped, out, err);
   return ExitOk;
-}
-
-std::vector<std::string> ShippedDataCandidates(const std::string& toolFolder) {
-  const fs::path tool(toolFolder);
-  return {(tool / "share" / "verbina").lexically_normal().string(),
-          (tool / VERBINA_DATA_FROM_BIN).lexically_normal().string()};
-}
-
-std::optional<std::string> FindShippedData(std::vector<std::string>& looked) {
-  std::error_code error;
-  const fs::path tool = fs::read_symlink("/proc/self/exe", error);
-  if (error) return std::nullopt;
-  looked = ShippedDataCandidates(tool.parent_path().string());
-  for (const std::string& folder : looked) {
-    struct stat info;
-    if (::stat(PathIn(folder, LayoutOf(HolNed).name).c_str(), &info) == 0 && S_ISREG(info.st_mode))
-      return folder;
-  }
-  return std::nullopt;
 }
 
 }  // namespace verbina::data

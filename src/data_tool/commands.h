@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "data_tool/folder.h"
+#include "folder/tool_error.h"
 #include "store/formats.h"
-
+#include "store/record_file.h"
 namespace verbina::data {
 
 // Exit statuses.
@@ -24,9 +24,9 @@ constexpr int ExitUsage = 2;
 // the folder's journal: the folder holds all old or, once the switch is recorded, all new files
 // (a stopped switch is finished by the next writer). Refused (FolderInUse) while a writer holds
 // the folder, as repair and init are. A repeated row is imported and named on err; with strict it
-// is refused like a problem.
+// is refused like a problem. The folder's files are written on fileSystem.
 int Import(const std::string& folder, const std::string& sources, bool fix, bool strict, std::ostream& out,
-           std::ostream& err);
+           std::ostream& err, FileSystem& fileSystem = PosixFileSystem());
 
 // Writes the four tables of the folder's word and verb files into `target`, created when missing:
 // tables that import reads back to the same files. A byte no table can carry (a zero byte, a
@@ -41,23 +41,16 @@ int Check(const std::string& folder, bool json, std::ostream& out, std::ostream&
 // blanks (one at the end of a verb file is dropped), a word file shorter than the longest is
 // filled with "─", and the indexes are rebuilt from the word files. Each file it changes is kept
 // as <name>.bak beside it (<name>.N.bak when an older backup is there). Reads no more of a file
-// than a dictionary can hold.
-int Repair(const std::string& folder, std::ostream& out, std::ostream& err);
+// than a dictionary can hold. The folder's files are written on fileSystem.
+int Repair(const std::string& folder, std::ostream& out, std::ostream& err,
+           FileSystem& fileSystem = PosixFileSystem());
 
 // Prints the entries whose word in the language (1 to 4; 0: any) matches the word.
 int Lookup(const std::string& folder, const std::string& word, int language, bool json, std::ostream& out,
            std::ostream& err);
 
-// Seeds the folder, created when missing, from the shipped data files in `shipped`: a verb file
-// is copied when the folder lacks it (no file or an empty one); the eight word and index files are
-// copied only when the folder lacks all eight, so that a dictionary is never mixed from two.
-// Never overwrites a file that holds anything.
+// Seeds the folder from the shipped data files in `shipped` (folder::Init, under the folder's lock);
+// ExitOk.
 int Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream& err);
-
-// The folders where init looks for the shipped data files of the tool in `toolFolder`: share/verbina
-// beside it (a build tree), then the data folder of its install prefix.
-std::vector<std::string> ShippedDataCandidates(const std::string& toolFolder);
-// The first candidate of the running tool that holds hol.ned.
-std::optional<std::string> FindShippedData(std::vector<std::string>& looked);
 
 }  // namespace verbina::data

@@ -1,6 +1,5 @@
 #include "data_tool/export.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,10 +16,12 @@
 #include "data_tool/commands.h"
 #include "data_tool/export_dictd.h"
 #include "data_tool/export_stardict.h"
-#include "data_tool/folder.h"
 #include "data_tool/text.h"
+#include "folder/folder.h"
+#include "folder/new_file.h"
 #include "store/dictionary_check.h"
-#include "store/journal.h"
+#include "store/posix_io.h"
+#include "store/temporary_files.h"
 
 #ifndef VERBINA_VERSION
 #define VERBINA_VERSION "unknown"
@@ -91,19 +92,10 @@ void RequireTarget(const std::string& target, bool force) {
                   "); nothing exported (--force writes beside them, deleting none)");
 }
 
-void SyncFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw ToolError(path + ": " + std::strerror(errno));
-  const int result = ::fsync(fd);
-  const int error = errno;
-  ::close(fd);
-  if (result != 0) throw ToolError(path + ": " + std::strerror(error));
-}
-
 // Removes a file of ours that the new export does not replace (an older .syn, a .dict.dz, a
 // cache).
 void RemoveStale(const std::string& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT) throw ToolError(path + ": " + std::strerror(errno));
+  if (const int error = RemovePath(path); error != ENOENT) ThrowOnError(error, path);
 }
 
 }  // namespace
@@ -118,7 +110,7 @@ std::string ExportDate() {
 
 int ExportDictionaries(const std::string& folder, const std::string& target, const DictionaryExport& request,
                        std::ostream& out, std::ostream& err) {
-  const FolderImage files = ReadFolder(folder);
+  const FolderImage files = folder::ReadFolder(folder);
   const std::vector<DictionaryProblem> problems = CheckDictionary(files);
   if (!problems.empty()) {
     for (const DictionaryProblem& problem : problems) err << Utf8Text(DescribeProblem(problem)) << '\n';
@@ -127,7 +119,7 @@ int ExportDictionaries(const std::string& folder, const std::string& target, con
     return ExitProblems;
   }
   RequireTarget(target, request.force);
-  MakeFolder(target);
+  folder::MakeFolder(target);
   if (::access(target.c_str(), W_OK) != 0)
     throw ToolError(target + ": " + std::strerror(errno) + "; nothing exported");
 
@@ -143,8 +135,8 @@ int ExportDictionaries(const std::string& folder, const std::string& target, con
   std::vector<Built> built;
   for (LanguageId language : languages) built.push_back({language, ArticlesOf(files, language)});
 
-  RemoveLeftoverWorkFolders(target);
-  WorkFolder temporary(target);
+  folder::RemoveLeftoverWorkFolders(target);
+  folder::WorkFolder temporary(target);
   std::vector<std::string> written;  // names, in the order they are renamed into place
   if (stardict) {
     for (Built& b : built) {
@@ -157,14 +149,14 @@ int ExportDictionaries(const std::string& folder, const std::string& target, con
       b.headwords = made.words;
       b.spellings = made.synonyms;
       b.synonyms = made.synonyms > 0;
-      WriteSyncedFile(PathIn(temporary.Path(), name + ".dict"), made.dict);
+      folder::WriteSyncedFile(PathIn(temporary.Path(), name + ".dict"), made.dict);
       written.push_back(name + ".dict");
       if (b.synonyms) {
-        WriteSyncedFile(PathIn(temporary.Path(), name + ".syn"), made.syn);
+        folder::WriteSyncedFile(PathIn(temporary.Path(), name + ".syn"), made.syn);
         written.push_back(name + ".syn");
       }
-      WriteSyncedFile(PathIn(temporary.Path(), name + ".idx"), made.idx);
-      WriteSyncedFile(PathIn(temporary.Path(), name + ".ifo"), made.ifo);
+      folder::WriteSyncedFile(PathIn(temporary.Path(), name + ".idx"), made.idx);
+      folder::WriteSyncedFile(PathIn(temporary.Path(), name + ".ifo"), made.ifo);
       written.push_back(name + ".idx");
       written.push_back(name + ".ifo");
     }
@@ -184,7 +176,8 @@ int ExportDictionaries(const std::string& folder, const std::string& target, con
         b.spellings += static_cast<long>(article.alternatives.size());
       const std::string name = DictionaryName(b.language);
       for (const char* ending : {".dict", ".index"}) {
-        SyncFile(PathIn(temporary.Path(), name + ending));
+        const std::string path = PathIn(temporary.Path(), name + ending);
+        ThrowOnError(SyncFile(path), path);
         written.push_back(name + ending);
       }
     }
@@ -194,8 +187,9 @@ int ExportDictionaries(const std::string& folder, const std::string& target, con
     for (std::string_view ending : StaleEndings) RemoveStale(base + std::string(ending));
     if (stardict && !b.synonyms) RemoveStale(base + ".syn");
   }
-  for (const std::string& name : written) RenameFile(PathIn(temporary.Path(), name), PathIn(target, name));
-  SyncFolder(target);
+  for (const std::string& name : written)
+    folder::RenameFile(PathIn(temporary.Path(), name), PathIn(target, name));
+  ThrowOnError(SyncFolder(target), target);
 
   for (const Built& b : built) {
     out << DictionaryName(b.language) << ": " << Counted(b.articles.entries, "entry", "entries") << ", "

@@ -4,7 +4,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "data_tool/folder.h"
+#include "folder/folder.h"
+#include "folder/new_file.h"
 
 namespace verbina::data {
 
@@ -61,7 +62,7 @@ void DictdBuild::Start(const std::string& folder, const std::string& name, const
   base_ = PathIn(folder, name);
   log_ = base_ + ".log";
   const std::string input = base_ + ".dictfmt";
-  WriteSyncedFile(input, DictfmtInput(articles, info.bookName + "\n" + info.description));
+  folder::WriteSyncedFile(input, DictfmtInput(articles, info.bookName + "\n" + info.description));
   const std::vector<std::string> argv = {"dictfmt",
                                          "-p",
                                          "--utf8",
@@ -89,7 +90,7 @@ long DictdBuild::Finish() {
   if (status != 0) {
     std::string said;
     try {
-      said = LastLine(ReadFile(log_));
+      said = LastLine(folder::ReadFile(log_));
     } catch (const ToolError&) {
     }
     throw ToolError(
@@ -97,7 +98,7 @@ long DictdBuild::Finish() {
         (status > 128 ? "signal " + std::to_string(status - 128) : "status " + std::to_string(status)) + ")" +
         (said.empty() ? "" : ": " + said));
   }
-  const std::string index = ReadFile(base_ + ".index");
+  const std::string index = folder::ReadFile(base_ + ".index");
   return static_cast<long>(std::count(index.begin(), index.end(), '\n'));
 }
 

@@ -5,8 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "data_tool/folder.h"
+#include "folder/tool_error.h"
 #include "store/dictionary_build.h"
+#include "store/folder_image.h"
 #include "store/language.h"
 
 namespace verbina::data {

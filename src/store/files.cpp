@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "store/folder_image.h"
+#include "store/temporary_files.h"
 
 namespace verbina {
 
@@ -102,14 +103,15 @@ void DataFiles::OpenDataFiles() {
   hooks_.Step();
   CloseFiles();
   if (!lock_.Held()) {
-    if (const std::string refusal = lock_.Take(directory_); !refusal.empty()) FailWith(AccessDenied, refusal);
+    if (const std::string refusal = lock_.Take(directory_, fileSystem_); !refusal.empty())
+      FailWith(AccessDenied, refusal);
   }
   std::string what;
   if (const int error = RecoverFolder(directory_, fileSystem_, recovered_, what)) {
     FailSystem(what + " (recovering an unfinished change)", error);
   }
   journalPending_ = false;
-  RemoveLeftovers(directory_);
+  RemoveLeftovers(directory_, fileSystem_);
   for (int file = 1; file <= DataFileCount; ++file) {
     int error = 0;
     std::unique_ptr<RecordFile> opened = fileSystem_.Open(PathIn(directory_, FileName(file)), error);
@@ -160,19 +162,20 @@ void DataFiles::JournalBeforeWrite() {
     change_->journalStarted_ = true;
     std::vector<JournalStep> steps = change_->steps_;
     if (sortOwed_) steps.push_back(JournalStep::BuildIndexesFromWords());  // still owed after the undo
-    if (const int error = WriteJournal(directory_, steps)) FailSystem(std::string(JournalFileName), error);
+    if (const int error = WriteJournal(directory_, steps, fileSystem_))
+      FailSystem(std::string(JournalFileName), error);
   }
   if (sorting_ && !sortOwed_) {
     sortOwed_ = true;
-    if (const int error = WriteJournal(directory_, {JournalStep::BuildIndexesFromWords()}))
+    if (const int error = WriteJournal(directory_, {JournalStep::BuildIndexesFromWords()}, fileSystem_))
       FailSystem(std::string(JournalFileName), error);
   }
   if (change_ != nullptr) change_->written_ = true;  // from here on the undo has work to do
 }
 
 int DataFiles::SettleJournal() {
-  return sortOwed_ ? WriteJournal(directory_, {JournalStep::BuildIndexesFromWords()})
-                   : RemoveJournal(directory_);
+  return sortOwed_ ? WriteJournal(directory_, {JournalStep::BuildIndexesFromWords()}, fileSystem_)
+                   : RemoveJournal(directory_, fileSystem_);
 }
 
 int DataFiles::SyncFiles(const std::vector<int>& files, std::string& what) {
@@ -314,7 +317,7 @@ void DataFiles::IndexSort::Done() {
   if (const int error = files_.SyncFiles({HolAbc, NemAbc, SloAbc, AngAbc}, what))
     files_.FailSystem(what, error);
   files_.sortOwed_ = false;
-  if (const int error = RemoveJournal(files_.directory_)) {
+  if (const int error = RemoveJournal(files_.directory_, files_.fileSystem_)) {
     files_.sortOwed_ = true;
     files_.FailSystem(std::string(JournalFileName), error);
   }

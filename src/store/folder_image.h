@@ -1,17 +1,13 @@
 #pragma once
 
-#include <sys/types.h>
-
 #include <array>
 #include <string>
 #include <string_view>
 
 #include "store/formats.h"
+#include "store/posix_io.h"
 
 namespace verbina {
-
-// "folder/name"; the name alone for an empty folder.
-std::string PathIn(std::string_view folder, std::string_view name);
 
 // The most records of a data file that are read: one more than a dictionary can hold, so that a
 // longer file is seen to be longer. The rest of such a file is not read.
@@ -47,18 +43,5 @@ struct FolderImage {
 // nothing and changes nothing: a missing file or one that cannot be read is noted in errors. The
 // folder itself is not checked.
 FolderImage ReadFolderImage(const std::string& folder);
-
-// open(2) with O_CLOEXEC, retried when a signal interrupts it: the descriptor or -1 (errno set).
-int OpenRetrying(const std::string& path, int flags, mode_t mode = 0);
-
-// Writes all the bytes at the descriptor's position: 0, or the error number (ENOSPC when a write
-// makes no progress).
-int WriteAllTo(int fd, std::string_view bytes);
-
-// Reads one file whole: 0, or the error number (ENOENT missing, EINVAL not a regular file,
-// EISDIR a folder).
-int ReadWholeFile(const std::string& path, std::string& bytes);
-// The same for at most `limit` bytes of the file; length receives the file's length.
-int ReadFileStart(const std::string& path, std::size_t limit, std::string& bytes, long long& length);
 
 }  // namespace verbina

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "store/folder_image.h"
+#include "store/posix_io.h"
 
 namespace verbina {
 
@@ -19,14 +19,6 @@ namespace {
 // The lock file is never opened through a symbolic link, and never waits (a FIFO planted there).
 int OpenLockFile(const std::string& path, int flags) {
   return OpenRetrying(path, flags | O_NOFOLLOW | O_NONBLOCK, 0644);
-}
-
-int FlockRetrying(int fd, int operation) {
-  int result;
-  do {
-    result = ::flock(fd, operation);
-  } while (result != 0 && errno == EINTR);
-  return result == 0 ? 0 : errno;
 }
 
 // The process id written at the start of the lock file; -1 when it holds none: no digits there,
@@ -69,38 +61,45 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
   return *this;
 }
 
-std::string FolderLock::Take(const std::string& folder) {
+std::string FolderLock::Take(const std::string& folder, FileSystem& fileSystem) {
   Release();
   const std::string path = PathIn(folder, LockFileName);
-  const int fd = OpenLockFile(path, O_RDWR | O_CREAT);
-  if (fd < 0) {
-    const int error = errno;
+  int fd = OpenLockFile(path, O_RDWR);
+  int error = fd < 0 ? errno : 0;
+  if (error == ENOENT) {
+    // Created once, empty (EEXIST: another writer was first), then opened as one that was there.
+    error = fileSystem.WriteFile(path, "", WriteMode::CreateNew);
+    if (error == 0 || error == EEXIST) {
+      fd = OpenLockFile(path, O_RDWR);
+      error = fd < 0 ? errno : 0;
+    }
+  }
+  if (error != 0) {
     return "cannot lock " + FolderShown(folder) + ": " + std::string(LockFileName) + ": " +
            (error == ELOOP ? "a symbolic link" : std::strerror(error));
   }
   struct stat info;
   if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    ::close(fd);
+    CloseDescriptor(fd);
     return "cannot lock " + FolderShown(folder) + ": " + std::string(LockFileName) + " is not a regular file";
   }
-  if (const int error = FlockRetrying(fd, LOCK_EX | LOCK_NB)) {
+  if ((error = LockDescriptor(fd, LOCK_EX | LOCK_NB)) != 0) {
     const long pid = error == EWOULDBLOCK ? HolderPid(fd) : 0;
-    ::close(fd);
+    CloseDescriptor(fd);
     if (error == EWOULDBLOCK) return FolderInUseText(folder, pid);
     return "cannot lock " + FolderShown(folder) + ": " + std::strerror(error);
   }
+  // Not flushed: the id only names the holder to a refused writer. Should it not be written, the
+  // lock holds without it, and a refused writer names no process.
   const std::string pid = std::to_string(::getpid()) + "\n";
-  if (::ftruncate(fd, 0) != 0 ||
-      ::pwrite(fd, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
-    // The lock holds without the id: a refused writer then names no process.
-  }
+  if (TruncateDescriptor(fd, 0) == 0) WriteAllAt(fd, 0, pid.data(), pid.size());
   fd_ = fd;
   return {};
 }
 
 void FolderLock::Release() noexcept {
   if (fd_ < 0) return;
-  ::close(fd_);  // the lock goes with the descriptor; the file stays
+  CloseDescriptor(fd_);  // the lock goes with the descriptor; the file stays
   fd_ = -1;
 }
 
@@ -108,8 +107,8 @@ long FolderWriter(const std::string& folder) {
   const int fd = OpenLockFile(PathIn(folder, LockFileName), O_RDONLY);
   if (fd < 0) return 0;  // no lock file: no writer ever ran here, or it cannot be read
   long pid = 0;
-  if (FlockRetrying(fd, LOCK_SH | LOCK_NB) == EWOULDBLOCK) pid = HolderPid(fd);
-  ::close(fd);
+  if (LockDescriptor(fd, LOCK_SH | LOCK_NB) == EWOULDBLOCK) pid = HolderPid(fd);
+  CloseDescriptor(fd);
   return pid;
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/record_file.h"
+
 namespace verbina {
 
 // The lock file of a dictionary folder. It is created once and never replaced or removed, so that
@@ -23,8 +25,8 @@ class FolderLock {
 
   // Takes the lock without waiting. Empty when it is taken; otherwise one line that says why not
   // and names the folder ("/home/ana/dict is in use by process 4321"). A second lock in the same
-  // process is refused as well.
-  std::string Take(const std::string& folder);
+  // process is refused as well. A missing lock file is created on fileSystem.
+  std::string Take(const std::string& folder, FileSystem& fileSystem = PosixFileSystem());
   void Release() noexcept;
   bool Held() const { return fd_ >= 0; }
 

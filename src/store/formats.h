@@ -56,6 +56,8 @@ inline constexpr std::array<FileLayout, DataFileCount> FileLayouts{{
 constexpr bool ValidFile(int file) { return file >= 1 && file <= DataFileCount; }
 // The layout of file 1 to 11.
 constexpr const FileLayout& LayoutOf(int file) { return FileLayouts[static_cast<std::size_t>(file - 1)]; }
+// The name of file 1 to 11 ("hol.ned").
+inline std::string DataFileName(int file) { return std::string(LayoutOf(file).name); }
 constexpr bool ValidField(int file, int field) {
   return ValidFile(file) && field >= 1 && field <= LayoutOf(file).fieldCount;
 }

@@ -1,10 +1,7 @@
 #include "store/journal.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -17,6 +14,8 @@
 #include "store/dictionary_build.h"
 #include "store/folder_image.h"
 #include "store/formats.h"
+#include "store/posix_io.h"
+#include "store/temporary_files.h"
 
 namespace verbina {
 
@@ -29,7 +28,6 @@ constexpr std::string_view OldFirstLine = "verbina journal 1";
 constexpr std::string_view OldEndLine = "end";
 // The last line: this, then the CRC-32 of every line before it as 8 lower-case hex digits.
 constexpr std::string_view ChecksumMark = "end crc32 ";
-constexpr std::string_view TemporaryMark = ".verbina-";
 
 int FileNumberOf(std::string_view name) {
   for (int file = 1; file <= DataFileCount; ++file)
@@ -131,8 +129,6 @@ bool ParseStep(std::string_view line, JournalStep& step) {
   return false;
 }
 
-std::string Name(int file) { return std::string(LayoutOf(file).name); }
-
 // The data files that recovery opens, each once.
 class OpenFiles {
  public:
@@ -148,7 +144,7 @@ class OpenFiles {
       auto& slot = files_[static_cast<std::size_t>(file - 1)];
       if (!slot) continue;
       if (const int error = slot->Sync()) {
-        what = Name(file);
+        what = DataFileName(file);
         return error;
       }
     }
@@ -171,7 +167,7 @@ int BuildIndexesFromWords(OpenFiles& files, std::string& what) {
     RecordFile* file = files.Get(WordFile(l), error);
     std::int64_t length = 0;
     if (file == nullptr || (error = file->Length(length)) != 0) {
-      what = Name(WordFile(l));
+      what = DataFileName(WordFile(l));
       return error;
     }
     if (l == 1) count = static_cast<long>(std::min<std::int64_t>(length / WordWidth, MaxRecordNumber));
@@ -179,7 +175,7 @@ int BuildIndexesFromWords(OpenFiles& files, std::string& what) {
     bytes.resize(static_cast<std::size_t>(count) * WordWidth);
     std::size_t got = 0;
     if ((error = file->ReadAt(0, bytes.data(), bytes.size(), got)) != 0) {
-      what = Name(WordFile(l));
+      what = DataFileName(WordFile(l));
       return error;
     }
     bytes.resize(got);
@@ -192,7 +188,7 @@ int BuildIndexesFromWords(OpenFiles& files, std::string& what) {
     RecordFile* file = files.Get(IndexFile(l), error);
     if (file == nullptr || (error = file->WriteAt(0, bytes.data(), bytes.size())) != 0 ||
         (error = file->Truncate(static_cast<std::int64_t>(bytes.size()))) != 0) {
-      what = Name(IndexFile(l));
+      what = DataFileName(IndexFile(l));
       return error;
     }
   }
@@ -212,11 +208,11 @@ std::string JournalText(const std::vector<JournalStep>& steps) {
   for (const JournalStep& step : steps) {
     switch (step.kind) {
       case JournalStep::Kind::Length:
-        text += "length " + Name(step.file) + " " + std::to_string(step.offset) + "\n";
+        text += "length " + DataFileName(step.file) + " " + std::to_string(step.offset) + "\n";
         break;
       case JournalStep::Kind::Record:
-        text +=
-            "record " + Name(step.file) + " " + std::to_string(step.offset) + " " + Hex(step.bytes) + "\n";
+        text += "record " + DataFileName(step.file) + " " + std::to_string(step.offset) + " " +
+                Hex(step.bytes) + "\n";
         break;
       case JournalStep::Kind::BuildIndexesFromWords: text += "rebuild indexes\n"; break;
       case JournalStep::Kind::Rename: text += "rename " + step.from + " " + step.to + "\n"; break;
@@ -291,39 +287,28 @@ JournalRead ReadJournal(const std::string& folder) {
   return ParseJournal(text);
 }
 
-int SyncFolder(const std::string& folder) {
-  const int fd = OpenRetrying(folder.empty() ? "." : folder, O_RDONLY | O_DIRECTORY);
-  if (fd < 0) return errno;
-  const int error = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
-  ::close(fd);
-  return error;
-}
-
-int WriteJournal(const std::string& folder, const std::vector<JournalStep>& steps) {
+int WriteJournal(const std::string& folder, const std::vector<JournalStep>& steps, FileSystem& fileSystem) {
   // A new file beside the journal, flushed, then renamed over it: the journal's name holds the old
   // version or the new one, each whole, and nothing at that name is opened or written through.
   std::string path = PathIn(folder, TemporaryPattern(JournalFileName));
-  int fd;
-  do {
-    fd = ::mkostemp(path.data(), O_CLOEXEC);  // O_EXCL: never an existing file or a link
-  } while (fd < 0 && errno == EINTR);
+  const int fd = CreateUniqueFile(path);  // O_EXCL: never an existing file or a link
   if (fd < 0) return errno;
-  ::flock(fd, LOCK_EX | LOCK_NB);  // no leftover while it is written
+  LockDescriptor(fd, LOCK_EX | LOCK_NB);  // no leftover while it is written
   const mode_t mask = ::umask(077);
   ::umask(mask);
-  int error = WriteAllTo(fd, JournalText(steps));
-  if (error == 0 && ::fchmod(fd, 0644 & ~mask) != 0) error = errno;  // as open(2) creates it
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (error == 0 && ::rename(path.c_str(), PathIn(folder, JournalFileName).c_str()) != 0) error = errno;
-  if (error != 0) ::unlink(path.c_str());
-  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
-  if (error == 0) error = SyncFolder(folder);
+  int error = ChangeMode(fd, 0644 & ~mask);  // as open(2) creates it
+  if (error == 0) error = fileSystem.WriteFile(path, JournalText(steps), WriteMode::Replace);
+  if (error == 0) error = fileSystem.Rename(path, PathIn(folder, JournalFileName));
+  if (error != 0) fileSystem.Remove(path);
+  CloseDescriptor(fd);
+  if (error == 0) error = fileSystem.SyncFolder(folder);
   return error;
 }
 
-int RemoveJournal(const std::string& folder) {
-  if (::unlink(PathIn(folder, JournalFileName).c_str()) != 0) return errno == ENOENT ? 0 : errno;
-  return SyncFolder(folder);
+int RemoveJournal(const std::string& folder, FileSystem& fileSystem) {
+  if (const int error = fileSystem.Remove(PathIn(folder, JournalFileName)))
+    return error == ENOENT ? 0 : error;
+  return fileSystem.SyncFolder(folder);
 }
 
 Recovery RecoveryOf(const std::vector<JournalStep>& steps) {
@@ -356,7 +341,7 @@ int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& d
   if (journal.error != 0) return journal.error;
   switch (journal.state) {
     case JournalRead::State::None: return 0;
-    case JournalRead::State::Torn: return RemoveJournal(folder);  // written before any change
+    case JournalRead::State::Torn: return RemoveJournal(folder, fileSystem);  // written before any change
     case JournalRead::State::Damaged: return EBADMSG;
     case JournalRead::State::Whole: break;
   }
@@ -367,14 +352,14 @@ int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& d
     const std::string from = PathIn(folder, step.from);
     struct stat info;
     if (::lstat(from.c_str(), &info) != 0) continue;  // renamed already
-    if (::rename(from.c_str(), PathIn(folder, step.to).c_str()) != 0) {
+    if (const int error = fileSystem.Rename(from, PathIn(folder, step.to))) {
       what = step.to;
-      return errno;
+      return error;
     }
     renamed = true;
   }
   if (renamed) {
-    if (const int error = SyncFolder(folder)) return error;
+    if (const int error = fileSystem.SyncFolder(folder)) return error;
   }
   OpenFiles files(folder, fileSystem);
   // Undone latest first, as the change would have been.
@@ -384,7 +369,7 @@ int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& d
     RecordFile* file = files.Get(step->file, error);
     if (file != nullptr) error = UndoStep(*file, *step);
     if (error != 0) {
-      what = Name(step->file);
+      what = DataFileName(step->file);
       return error;
     }
   }
@@ -394,43 +379,9 @@ int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& d
   }
   if (const int error = files.SyncAll(what)) return error;
   what = std::string(JournalFileName);
-  if (const int error = RemoveJournal(folder)) return error;
+  if (const int error = RemoveJournal(folder, fileSystem)) return error;
   done = RecoveryOf(journal.steps);
   return 0;
-}
-
-std::string TemporaryPattern(std::string_view name) {
-  return "." + std::string(name) + std::string(TemporaryMark) + "XXXXXX";
-}
-
-bool IsTemporaryName(std::string_view name) {
-  const std::size_t suffix = TemporaryMark.size() + 6;
-  if (name.size() < 2 + suffix || name[0] != '.' || name.find('/') != std::string_view::npos) return false;
-  if (name.substr(name.size() - suffix, TemporaryMark.size()) != TemporaryMark) return false;
-  return std::all_of(name.end() - 6, name.end(), [](char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  });
-}
-
-int RemoveLeftovers(const std::string& folder) {
-  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return 0;
-  std::vector<std::string> names;
-  while (const dirent* entry = ::readdir(dir))
-    if (IsTemporaryName(entry->d_name)) names.emplace_back(entry->d_name);
-  ::closedir(dir);
-  int removed = 0;
-  for (const std::string& name : names) {
-    const std::string path = PathIn(folder, name);
-    const int fd = OpenRetrying(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) continue;  // a symbolic link or something else: not ours
-    struct stat info;
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::unlink(path.c_str()) == 0)
-      ++removed;
-    ::close(fd);
-  }
-  return removed;
 }
 
 }  // namespace verbina

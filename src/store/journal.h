@@ -64,9 +64,9 @@ JournalRead ReadJournal(const std::string& folder);
 // Each answers 0 or an error number. Writing puts the text in a new file of a temporary name
 // (TemporaryPattern), flushes it, renames it over the journal's name (whatever stands there is
 // replaced, never written through) and flushes the folder; removing flushes the folder.
-int WriteJournal(const std::string& folder, const std::vector<JournalStep>& steps);
-int RemoveJournal(const std::string& folder);
-int SyncFolder(const std::string& folder);
+int WriteJournal(const std::string& folder, const std::vector<JournalStep>& steps,
+                 FileSystem& fileSystem = PosixFileSystem());
+int RemoveJournal(const std::string& folder, FileSystem& fileSystem = PosixFileSystem());
 
 // What recovering a journal does, as each program says it.
 struct Recovery {
@@ -82,15 +82,8 @@ std::string RecoveryText(const Recovery& recovery);
 
 // Finishes or undoes the unfinished change of a folder, if its journal holds one, and removes the
 // journal; the caller holds the folder's lock. Answers 0 or an error number, with `what` naming
-// what failed; the journal then stays for the next try. The data files are opened on fileSystem.
+// what failed; the journal then stays for the next try. The files are opened, renamed and removed
+// on fileSystem.
 int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& done, std::string& what);
-
-// Files that the tool creates get a unique temporary name in the folder where they end up:
-// ".<name>.verbina-XXXXXX" (the pattern for mkstemp). Such a name is recognised as a leftover.
-std::string TemporaryPattern(std::string_view name);
-bool IsTemporaryName(std::string_view name);
-// Removes the leftovers of killed runs in a folder: regular files with a temporary name that no
-// process is writing (their creator holds a lock on them while it writes). Answers how many.
-int RemoveLeftovers(const std::string& folder);
 
 }  // namespace verbina

@@ -2,48 +2,19 @@
 
 #include <sys/types.h>
 
-#include <array>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
-#include "store/folder_image.h"
-#include "store/formats.h"
+#include "store/record_file.h"
 
-namespace verbina::data {
-
-// A failure that ends a command with one line of explanation.
-class ToolError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
-// Another writer holds the folder: the command is refused before it changes anything.
-class FolderInUse : public ToolError {
- public:
-  using ToolError::ToolError;
-};
-
-// ToolError unless the folder exists.
-void RequireFolder(const std::string& folder);
-// Creates the folder and its parents when missing.
-void MakeFolder(const std::string& folder);
-
-// Reads the eleven files of an existing folder (ToolError when a file is there but unreadable).
-FolderImage ReadFolder(const std::string& folder);
-
-// The whole file (ToolError when it cannot be read).
-std::string ReadFile(const std::string& path);
+namespace verbina::folder {
 
 // Creates or truncates a file, writes the bytes and flushes them to the disk.
 void WriteSyncedFile(const std::string& path, std::string_view bytes);
 // Writes the bytes beside the file, flushes them and renames them over it: the file holds either
 // its old or its new bytes, never a part. Keeps the old file's permissions.
 void ReplaceFile(const std::string& path, std::string_view bytes);
-void RenameFile(const std::string& from, const std::string& to);
-// Flushes a folder's entries (after files were created or renamed in it).
-void SyncFolder(const std::string& folder);
+void RenameFile(const std::string& from, const std::string& to, FileSystem& fileSystem = PosixFileSystem());
 
 // The permissions of a file created new: 0644 less the umask.
 mode_t CreatedMode();
@@ -51,10 +22,11 @@ mode_t CreatedMode();
 // A file created new in the folder where it is to end up, under a unique temporary name
 // (TemporaryPattern of its name: ".hol.ned.verbina-XXXXXX"), never through a symbolic link, and
 // locked while it is written so that no other run takes it for a leftover. Removed at the end
-// unless it was put in place or kept.
+// unless it was put in place or kept. Its name is made unique directly (mkstemp); it is written,
+// renamed, linked and removed on the file system given.
 class NewFile {
  public:
-  NewFile(const std::string& folder, std::string_view name);
+  NewFile(const std::string& folder, std::string_view name, FileSystem& fileSystem = PosixFileSystem());
   ~NewFile();
   NewFile(const NewFile&) = delete;
   NewFile& operator=(const NewFile&) = delete;
@@ -73,6 +45,7 @@ class NewFile {
 
  private:
   void Close();
+  FileSystem& fileSystem_;
   std::string path_;
   int fd_ = -1;
   bool done_ = false;
@@ -96,13 +69,4 @@ class WorkFolder {
 // Removes the work folders that killed runs left in a folder (those no process holds).
 int RemoveLeftoverWorkFolders(const std::string& folder);
 
-// True when the folder lacks the file: there is none, or an empty regular file.
-bool Lacks(const std::string& path);
-
-// The user's dictionary folder: $VERBINA_DIR when set, else ${XDG_DATA_HOME:-$HOME/.local/share}/verbina
-// (an XDG_DATA_HOME that is not an absolute path is ignored); nullopt when neither is set nor HOME.
-std::optional<std::string> UserFolder();
-// The user's folder, the default of every command; ToolError when there is none.
-std::string DefaultFolder();
-
-}  // namespace verbina::data
+}  // namespace verbina::folder

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-namespace verbina::data {
+#include "store/record_file.h"
+namespace verbina::folder {
 
 struct ShippedData {
   std::optional<std::string> folder;  // the folder of the shipped data files, when found
@@ -27,7 +28,9 @@ struct SettledFolder {
 // the note says so. Then the folder is checked: the program can enter it, the data files in it
 // are regular files it can read and write, and it can create the ones that are missing.
 // ToolError with one line when the folder cannot be used.
+// The seeding writes on fileSystem.
 SettledFolder SettleFolder(const std::optional<std::string>& given,
-                           const std::function<ShippedData()>& findShipped = FindProgramShippedData);
+                           const std::function<ShippedData()>& findShipped = FindProgramShippedData,
+                           FileSystem& fileSystem = PosixFileSystem());
 
-}  // namespace verbina::data
+}  // namespace verbina::folder

@@ -1,4 +1,4 @@
-#include "data_tool/program_folder.h"
+#include "folder/program_folder.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,11 +8,11 @@
 #include <cstring>
 #include <sstream>
 
-#include "data_tool/commands.h"
-#include "data_tool/folder.h"
+#include "folder/folder.h"
+#include "folder/init.h"
 #include "store/formats.h"
 
-namespace verbina::data {
+namespace verbina::folder {
 
 namespace {
 
@@ -42,9 +42,9 @@ void CheckUsable(const std::string& folder) {
       continue;
     }
     if (!S_ISREG(info.st_mode)) throw ToolError(path + ": not a regular file");
-    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenRetrying(path, O_RDWR | O_NONBLOCK);
     if (fd < 0) throw ToolError(path + ": cannot open it for reading and writing: " + std::strerror(errno));
-    ::close(fd);
+    CloseDescriptor(fd);
   }
   if (missing && ::access(folder.c_str(), W_OK | X_OK) != 0)
     throw ToolError(folder + ": cannot create the data files in it: " + std::strerror(errno));
@@ -59,7 +59,7 @@ ShippedData FindProgramShippedData() {
 }
 
 SettledFolder SettleFolder(const std::optional<std::string>& given,
-                           const std::function<ShippedData()>& findShipped) {
+                           const std::function<ShippedData()>& findShipped, FileSystem& fileSystem) {
   SettledFolder settled;
   if (given) {
     settled.path = *given;
@@ -73,7 +73,7 @@ SettledFolder SettleFolder(const std::optional<std::string>& given,
       const ShippedData shipped = findShipped();
       if (shipped.folder) {
         std::ostringstream ignored;
-        Init(settled.path, *shipped.folder, ignored, ignored);
+        Init(settled.path, *shipped.folder, ignored, ignored, fileSystem);
         settled.note = "a new dictionary in " + settled.path + ", copied from " + *shipped.folder;
       } else {
         MakeFolder(settled.path);
@@ -88,4 +88,4 @@ SettledFolder SettleFolder(const std::optional<std::string>& given,
   return settled;
 }
 
-}  // namespace verbina::data
+}  // namespace verbina::folder

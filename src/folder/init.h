@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "store/record_file.h"
+namespace verbina::folder {
+
+// Seeds the folder, created when missing, from the shipped data files in `shipped`, under the
+// folder's lock (LockForWriting, which says on err what it recovered): a verb file is copied when
+// the folder lacks it (no file or an empty one); the eight word and index files are copied only
+// when the folder lacks all eight, so that a dictionary is never mixed from two. Never overwrites
+// a file that holds anything. Says on out what it copied.
+// Its files are written on fileSystem.
+void Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream& err,
+          FileSystem& fileSystem = PosixFileSystem());
+
+// The folders where init looks for the shipped data files of the tool in `toolFolder`: share/verbina
+// beside it (a build tree), then the data folder of its install prefix.
+std::vector<std::string> ShippedDataCandidates(const std::string& toolFolder);
+// The first candidate of the running tool that holds hol.ned.
+std::optional<std::string> FindShippedData(std::vector<std::string>& looked);
+
+}  // namespace verbina::folder
