@@ -291,6 +291,51 @@ TEST(DataExport, StardictFilesAreSortedAndPointRight) {
           "\nauthor=Verbina\ndescription=About it\ndate=2026-01-31\nsametypesequence=m\n");
 }
 
+// German words that differ only in case, diacritics or length.
+TEST(DataExport, StardictHeadwordsThatDifferOnlyInCaseDiacriticsOrLength) {
+  const Folder folder({
+      {"", "schon", "", "already"},
+      {"", "sch\x94n", "", "beautiful"},
+      {"", "zu", "", "to"},
+      {"", "Zug", "", "train"},
+      {"", "zug", "", "draught"},  // the same headword as "Zug" to a reader: one article
+      {"", "Zuge", "", "course"},
+      {"", "zahlen", "", "pay"},
+      {"", "z\x84hlen", "", "count"},
+      {"", "Alter", "", "age"},
+      {"", "alt", "", "old"},
+      {"", "Verdruss, \x8Erger", "", "annoyance"},
+      {"", "\x84rger", "", "worse"},
+      {"", "Fuss, Fu\xE1", "", "foot"},  // "Fuss" is also the plain "Fuß": listed once
+  });
+  const data::LanguageArticles german = data::ArticlesOf(folder.image, 2);
+  ASSERT_EQ(german.articles.size(), 12u);
+  EXPECT_EQ(german.articles.back().alternatives, std::vector<std::string>{"Fu\xC3\x9F"});
+  const data::StardictFiles files = data::MakeStardict(german, {"Book", "", ""});
+
+  // Without case first, then the shorter, then bytes: the order a reader's binary search needs.
+  std::vector<std::string> headwords;
+  for (const Record& record : Records(files.idx, true)) headwords.push_back(record.word);
+  EXPECT_EQ(headwords,
+            (std::vector<std::string>{"alt", "Alter", "Fuss", "schon", "sch\xC3\xB6n", "Verdruss", "zahlen",
+                                      "zu", "Zug", "Zuge", "z\xC3\xA4hlen", "\xC3\xA4rger"}));
+  // A reader looks among the synonyms first, without case: "schon" (of "schön"), "zahlen",
+  // "Ärger" (matching "ärger") would hide the headwords they match and are left out.
+  std::vector<std::pair<std::string, std::string>> synonyms;
+  for (const Record& record : Records(files.syn, false))
+    synonyms.emplace_back(record.word, headwords[record.first]);
+  EXPECT_EQ(synonyms, (std::vector<std::pair<std::string, std::string>>{
+                          {"Aerger", "Verdruss"},
+                          {"aerger", "\xC3\xA4rger"},
+                          {"Arger", "Verdruss"},
+                          {"arger", "\xC3\xA4rger"},
+                          {"Fu\xC3\x9F", "Fuss"},
+                          {"schoen", "sch\xC3\xB6n"},
+                          {"zaehlen", "z\xC3\xA4hlen"},
+                      }));
+  EXPECT_EQ(files.synonyms, 7);
+}
+
 TEST(DataExport, DictfmtInputIndentsTheArticlesAndSeparatesTheHeadwords) {
   data::LanguageArticles articles;
   articles.articles.push_back({"cadeau", {"kado"}, "het cadeau, het kado\nde: Geschenk", 1});
