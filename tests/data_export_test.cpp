@@ -130,6 +130,7 @@ TEST(DataExport, WordsAreTakenApartFromTheirMarks) {
       {"huis -n-           ", {"huis"}, true, "het huis"},
       {"op/bellen", {"opbellen"}, false, "opbellen"},
       {"cadeau, kado -n-", {"cadeau", "kado"}, true, "het cadeau, het kado"},
+      {"cadeau -n-, kado -n-", {"cadeau", "kado"}, true, "het cadeau, het kado"},
       {"feel (well, ill)", {"feel (well, ill)"}, false, "feel (well, ill)"},
       {"a, b, a", {"a", "b"}, false, "a, b"},
       {"caf\x82", {"caf\xC3\xA9"}, false, "caf\xC3\xA9"},

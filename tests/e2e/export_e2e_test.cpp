@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -470,6 +471,63 @@ TEST(ExportE2E, EveryHeadwordIsFoundByItsExactSpelling) {
             std::string::npos)
       << exported.out;
   EXPECT_EQ(ServedHeadwords(server.Dict({"-I"}).out, "verbina-de"), 40);
+}
+
+// The whole folder and the bytes of each file, for telling that an export changed nothing.
+std::vector<std::pair<std::string, std::string>> Snapshot(const std::string& folder) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string& name : Names(folder)) files.emplace_back(name, Read(PathIn(folder, name)));
+  return files;
+}
+
+TEST(ExportE2E, AnExportWithoutSynonymsLeavesNoOlderSynBehind) {
+  Dictionary dictionary;
+  const std::string home = dictionary.temp.path();
+  ASSERT_EQ(Tool({"export", "--format", "stardict", "-d", dictionary.folder, dictionary.out}).status, 0);
+  ASSERT_TRUE(fs::exists(PathIn(dictionary.out, "verbina-nl.syn")));
+  const std::string plain = dictionary.temp.File("plain");
+  WriteFolder(plain, {{"fiets", "Fahrrad", "bicykel", "bicycle"}, {"huis -n-", "Haus", "dom", "house"}});
+
+  const ProcessResult r = Tool({"export", "--format", "stardict", "-d", plain, dictionary.out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("verbina-nl: 2 entries, 2 articles, 2 headwords and 0 synonyms\n"), std::string::npos)
+      << r.out;
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* ending : {".dict", ".idx", ".ifo"})
+      EXPECT_TRUE(fs::exists(PathIn(dictionary.out, c.name + ending))) << ending;
+    EXPECT_FALSE(fs::exists(PathIn(dictionary.out, c.name + ".syn")));
+    EXPECT_EQ(Unreached(dictionary.out, home, c), std::vector<std::string>{});
+  }
+  // "kado" was a synonym of the older export.
+  const ProcessResult kado = Sdcv(dictionary.out, home, {"-j", "-e", "-u", Cases[0].bookName, "kado"});
+  EXPECT_EQ(kado.out, "[]\n");
+}
+
+TEST(ExportE2E, AFailingDictfmtFailsTheExportAndChangesNothing) {
+  Dictionary dictionary;
+  ASSERT_EQ(Tool({"export", "--format", "dictd", "-d", dictionary.folder, dictionary.out}).status, 0);
+  const auto before = Snapshot(dictionary.out);
+
+  // A dictfmt that writes its files and then fails.
+  const std::string bin = dictionary.temp.File("bin");
+  fs::create_directory(bin);
+  const std::string fake = PathIn(bin, "dictfmt");
+  std::ofstream(fake) << "#!/bin/sh\n"
+                         "for base; do :; done\n"
+                         "printf 'huis\\tA\\tB\\n' > \"$base.index\"\n"
+                         "printf 'huis' > \"$base.dict\"\n"
+                         "echo 'dictfmt: cannot sort the index'\n"
+                         "exit 3\n";
+  fs::permissions(fake, fs::perms::owner_all);
+  ProcessOptions failing;
+  failing.set = {{"PATH", bin + ":" + std::getenv("PATH")}};
+  const ProcessResult r = RunProcess(
+      {VERBINA_DATA_BINARY, "export", "--format", "dictd", "-d", dictionary.folder, dictionary.out}, failing);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "verbina-data export: dictfmt failed (status 3): dictfmt: cannot sort the index\n");
+  EXPECT_EQ(Snapshot(dictionary.out), before);
 }
 
 TEST(ExportE2E, BadInputIsRefusedAndNothingIsLost) {
