@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "cp437/cp437_text.h"
+#include "data_tool/export.h"
 #include "data_tool/lookup.h"
 #include "data_tool/sources.h"
 #include "data_tool/text.h"
@@ -26,7 +27,6 @@
 namespace verbina::data {
 
 namespace {
-
 
 std::string VerbCounts(std::size_t nl, std::size_t de, std::size_t en) {
   return std::to_string(nl) + " Dutch, " + std::to_string(de) + " German and " + std::to_string(en) +
@@ -86,11 +86,10 @@ int Export(const std::string& folder, const std::string& target, std::ostream& o
   }
   const Sources sources = SourcesOf(files);
   const std::vector<DictionaryProblem> uncarried = UncarriedBytes(files);
-  folder::MakeFolder(target);
-  RemoveLeftovers(target);
+  std::vector<ExportFile> tables;
   for (Table table : Tables)
-    folder::ReplaceFile(PathIn(target, TableLayoutOf(table).fileName), TableText(table, sources.Rows(table)));
-  ThrowOnError(SyncFolder(target), target);
+    tables.push_back({std::string(TableLayoutOf(table).fileName), TableText(table, sources.Rows(table))});
+  WriteExportFiles(target, tables);
   out << "exported " << Counted(sources.Rows(Table::Entries).size(), "entry", "entries") << " and "
       << VerbCounts(sources.Rows(Table::VerbsNl).size(), sources.Rows(Table::VerbsDe).size(),
                     sources.Rows(Table::VerbsEn).size())

@@ -29,8 +29,9 @@ int Import(const std::string& folder, const std::string& sources, bool fix, bool
            std::ostream& err, FileSystem& fileSystem = PosixFileSystem());
 
 // Writes the four tables of the folder's word and verb files into `target`, created when missing:
-// tables that import reads back to the same files. A byte no table can carry (a zero byte, a
-// control code) is named on err, and the status is then ExitProblems.
+// tables that import reads back to the same files, all four or none (WriteExportFiles). A byte no
+// table can carry (a zero byte, a control code) is named on err, and the status is then
+// ExitProblems.
 int Export(const std::string& folder, const std::string& target, std::ostream& out, std::ostream& err);
 
 // Reports every problem of the folder's files, one per line (with json, one JSON object per

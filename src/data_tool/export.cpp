@@ -100,6 +100,31 @@ void RemoveStale(const std::string& path) {
 
 }  // namespace
 
+void WriteExportFiles(const std::string& target, const std::vector<ExportFile>& files) {
+  folder::MakeFolder(target);
+  // A rename cannot replace a folder: refused before anything is written.
+  for (const ExportFile& file : files) {
+    const std::string path = PathIn(target, file.name);
+    struct stat info;
+    if (::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
+      throw ToolError(path + ": " + std::strerror(EISDIR) + "; nothing exported");
+  }
+  if (::access(target.c_str(), W_OK) != 0)
+    throw ToolError("cannot create a file in " + target + ": " + std::strerror(errno));
+  RemoveLeftovers(target);
+  folder::RemoveLeftoverWorkFolders(target);
+  folder::WorkFolder work(target);
+  std::vector<std::unique_ptr<folder::NewFile>> made;  // removed with the work folder unless renamed
+  for (const ExportFile& file : files) {
+    struct stat old;
+    const bool replaces = ::stat(PathIn(target, file.name).c_str(), &old) == 0;
+    made.push_back(std::make_unique<folder::NewFile>(work.Path(), file.name));
+    made.back()->Write(file.bytes, replaces ? old.st_mode & 07777 : folder::CreatedMode());
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) made[i]->RenameOver(PathIn(target, files[i].name));
+  ThrowOnError(SyncFolder(target), target);
+}
+
 std::string ExportDate() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <numeric>
+#include <unordered_map>
+
+#include "cp437/cp437_text.h"
 
 namespace verbina::data {
 
@@ -21,6 +24,31 @@ int StardictCompare(std::string_view a, std::string_view b) {
   }
   if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
   return a.compare(b);
+}
+
+// A word as a reader's synonym lookup matches it: its letters' case folded as Unicode folds it
+// ("ß" as "ss", "µ" as "μ"). Covers the letters of code page 437, the only ones a word has.
+std::string FoldedCase(std::string_view utf8) {
+  std::string folded;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const std::size_t start = i;
+    char32_t ch = 0;
+    if (!NextUtf8(utf8, i, ch)) {
+      folded += utf8.substr(start, i - start);
+      continue;
+    }
+    if (ch == U'ß') {
+      folded += "ss";
+      continue;
+    }
+    if (ch == U'µ') ch = U'μ';
+    const bool latin = (ch >= U'A' && ch <= U'Z') || (ch >= U'À' && ch <= U'Þ' && ch != U'×');
+    const bool greek = ch >= U'Α' && ch <= U'Ω' && ch != 0x3A2;  // U+03A2 is no letter
+    if (latin || greek) ch += 0x20;
+    AppendUtf8(folded, ch);
+  }
+  return folded;
 }
 
 void AppendBigEndian(std::string& out, std::uint32_t value) {
@@ -65,9 +93,18 @@ StardictFiles MakeStardict(const LanguageArticles& articles, const DictionaryInf
   }
   files.words = static_cast<long>(list.size());
 
+  // A reader answers a synonym before a headword, and matches synonyms without case: one that
+  // matches another article's headword so would hide it ("schon" of "schön" hiding "schon").
+  std::unordered_multimap<std::string, std::size_t> headwords;
+  for (std::size_t a = 0; a < list.size(); ++a) headwords.emplace(FoldedCase(list[a].headword), a);
+  const auto hides = [&headwords](const std::string& word, std::size_t own) {
+    const auto [from, to] = headwords.equal_range(FoldedCase(word));
+    return std::any_of(from, to, [own](const auto& headword) { return headword.second != own; });
+  };
   std::vector<std::pair<std::string_view, std::uint32_t>> synonyms;
   for (std::size_t a = 0; a < list.size(); ++a)
-    for (const std::string& word : list[a].alternatives) synonyms.emplace_back(word, position[a]);
+    for (const std::string& word : list[a].alternatives)
+      if (!hides(word, a)) synonyms.emplace_back(word, position[a]);
   std::sort(synonyms.begin(), synonyms.end(), [](const auto& x, const auto& y) {
     const int order = StardictCompare(x.first, y.first);
     return order != 0 ? order < 0 : x.second < y.second;

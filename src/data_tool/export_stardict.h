@@ -19,7 +19,10 @@ struct DictionaryInfo {
 bool StardictLess(std::string_view a, std::string_view b);
 
 // The files of one StarDict dictionary: NAME.ifo, NAME.idx, NAME.dict and NAME.syn (empty when
-// there are no alternatives; then it is not written).
+// there are no alternatives; then it is not written). Every headword is found by its exact
+// spelling: a reader looks a word up among the synonyms first, without case ("ß" as "ss"), so an
+// alternative that matches another article's headword so is left out of NAME.syn ("schon", the
+// plain spelling of "schön", leads to the article "schon" alone).
 struct StardictFiles {
   std::string ifo, idx, dict, syn;
   long words = 0, synonyms = 0;

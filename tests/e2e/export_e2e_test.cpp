@@ -9,9 +9,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -49,14 +51,19 @@ const std::vector<EntryWords> Entries = {
      "dievca", "girl"},
 };
 
+// A dictionary folder of the entries (no verbs).
+void WriteFolder(const std::string& folder, const std::vector<EntryWords>& entries) {
+  fs::create_directory(folder);
+  WriteDictionary(folder, entries);
+  for (int file = HolGrm; file <= AngGrm; ++file) std::ofstream(PathIn(folder, LayoutOf(file).name));
+}
+
 // The folder of the entries, readable by the server's user.
 struct Dictionary {
-  Dictionary() {
+  explicit Dictionary(const std::vector<EntryWords>& entries = Entries) {
     fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                      fs::perms::others_read | fs::perms::others_exec);
-    fs::create_directory(folder);
-    WriteDictionary(folder, Entries);
-    for (int file = HolGrm; file <= AngGrm; ++file) std::ofstream(PathIn(folder, LayoutOf(file).name));
+    WriteFolder(folder, entries);
   }
   testing::TempDir temp;
   std::string folder = temp.File("dictionary");
@@ -147,6 +154,49 @@ std::vector<std::string> JsonValues(const std::string& json, const std::string& 
     values.push_back(value);
   }
   return values;
+}
+
+// sdcv reading only the dictionaries of a folder, without prompts, in UTF-8.
+ProcessResult Sdcv(const std::string& folder, const std::string& home, std::vector<std::string> args) {
+  args.insert(args.begin(), {"sdcv", "-x", "--data-dir", folder, "-n", "--utf8-input", "--utf8-output"});
+  ProcessOptions options;
+  options.set = {{"HOME", home}, {"LC_ALL", "C.UTF-8"}};
+  return RunProcess(args, options);
+}
+
+// The headwords of a StarDict .idx file, in their order.
+std::vector<std::string> IdxHeadwords(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string idx((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> words;
+  for (std::size_t at = 0; at < idx.size();) {
+    const std::size_t end = idx.find('\0', at);
+    words.push_back(idx.substr(at, end - at));
+    at = end + 9;
+  }
+  return words;
+}
+
+// The headwords of a dictionary that sdcv's exact lookup does not answer with their own article.
+// sdcv takes '?' and '*' as wildcards: such a word is found when its article is among the answers.
+std::vector<std::string> Unreached(const std::string& folder, const std::string& home, const Case& c) {
+  const std::vector<std::string> headwords = IdxHeadwords(PathIn(folder, c.name + ".idx"));
+  std::vector<std::string> args = {"-j", "-e", "-u", c.bookName, "--"};
+  args.insert(args.end(), headwords.begin(), headwords.end());
+  const ProcessResult r = Sdcv(folder, home, args);
+  if (r.status != 0) return {"sdcv failed: " + r.err};
+  std::vector<std::string> unreached;
+  std::istringstream answers(r.out);
+  std::string line;
+  for (const std::string& headword : headwords) {
+    std::getline(answers, line);
+    const std::vector<std::string> found = JsonValues(line, "word");
+    const bool reached = headword.find_first_of("?*") == std::string::npos
+                             ? found == std::vector<std::string>{headword}
+                             : std::find(found.begin(), found.end(), headword) != found.end();
+    if (!reached) unreached.push_back(headword + " (" + line + ")");
+  }
+  return unreached;
 }
 
 TEST(ExportE2E, SdcvFindsEachKindOfHeadwordInTheStarDictExport) {
@@ -348,7 +398,129 @@ TEST(ExportE2E, TheShippedDictionaryExportsWhole) {
     EXPECT_NE(listed.out.find(c.bookName + "    " + std::to_string(count) + "\n"), std::string::npos)
         << listed.out;
     EXPECT_GT(count, 5000);
+    EXPECT_EQ(Unreached(temp.File("sd"), temp.path(), c), std::vector<std::string>{}) << c.name;
   }
+}
+
+// Words that differ only in case, diacritics or length: a plain spelling that is also a headword
+// ("schon" of "schön", "een" of "één", "rose" of "rosé", "ärger" matching the second form
+// "Ärger" without case), and neighbours whose order sdcv's binary search relies on ("zu", "Zug",
+// "Zuge", "alt", "Alter").
+const std::vector<EntryWords> CloseWords = {
+    {"al", "schon", "uz", "already"},
+    {"mooi", "sch\x94n", "pekny", "beautiful"},
+    {"leeftijd", "Alter", "vek", "age"},
+    {"ouder", "\x84lter", "starsi", "older"},
+    {"oud", "alt", "stary", "old"},
+    {"naar", "zu", "k", "to"},
+    {"trein", "Zug", "vlak", "train"},
+    {"in de loop", "Zuge", "v priebehu", "in the course"},
+    {"toegeven", "zugeben", "priznat", "admit"},
+    {"suiker", "Zucker", "cukor", "sugar"},
+    {"getal", "Zahl", "cislo", "number"},
+    {"betalen", "zahlen", "platit", "pay"},
+    {"tellen", "z\x84hlen", "pocitat", "count"},
+    {"tijd", "Zeit", "cas", "time"},
+    {"een", "ein", "nejaky", "a"},
+    {"\x82\x82n", "eins", "jeden", "one"},
+    {"roos", "Rose", "ruza", "rose"},
+    {"ros\x82", "Ros\x82", "ruzove", "ros\x82"},
+    {"ergernis", "Verdruss, \x8Erger", "zlost", "annoyance"},
+    {"erger", "\x84rger", "horsi", "worse"},
+    {"voet", "Fuss, Fu\xE1", "noha", "foot"},
+};
+
+TEST(ExportE2E, EveryHeadwordIsFoundByItsExactSpelling) {
+  Dictionary dictionary(CloseWords);
+  const std::string home = dictionary.temp.path();
+  ProcessResult exported = Tool({"export", "--format", "stardict", "-d", dictionary.folder, dictionary.out});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  for (const Case& c : Cases) EXPECT_EQ(Unreached(dictionary.out, home, c), std::vector<std::string>{});
+
+  // A plain spelling that is no headword still leads to its word.
+  const ProcessResult r =
+      Sdcv(dictionary.out, home, {"-j", "-e", "-u", Cases[1].bookName, "schoen", "aelter"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(JsonValues(r.out, "word"), (std::vector<std::string>{"sch\xC3\xB6n", "\xC3\xA4lter"})) << r.out;
+
+  // dict answers with every article a word leads to: "schon" with both, "fuss" (the headword and
+  // the plain spelling of its second form) with its one article once.
+  const std::string dictd = dictionary.temp.File("dictd");
+  exported = Tool({"export", "--format", "dictd", "--lang", "n", "-d", dictionary.folder, dictd});
+  ASSERT_EQ(exported.status, 0) << exported.err;
+  const DictdServer server(dictd, {"verbina-de"});
+  ASSERT_EQ(server.started().status, 0) << server.started().err;
+  ProcessResult found = server.Dict({"-d", "verbina-de", "schon"});
+  ASSERT_EQ(found.status, 0) << found.err;
+  EXPECT_NE(found.out.find("2 definitions found"), std::string::npos) << found.out;
+  EXPECT_NE(found.out.find("schon\n    nl: al / sk: uz / en: already"), std::string::npos) << found.out;
+  EXPECT_NE(found.out.find("sch\xC3\xB6n\n    nl: mooi"), std::string::npos) << found.out;
+  found = server.Dict({"-d", "verbina-de", "fuss"});
+  ASSERT_EQ(found.status, 0) << found.err;
+  EXPECT_NE(found.out.find("1 definition found"), std::string::npos) << found.out;
+  // 21 articles, 13 other forms and spellings (each once: "Fuss" is not a second time the plain
+  // "Fuß"), the database's own 6 entries.
+  EXPECT_NE(exported.out.find("verbina-de: 21 entries, 21 articles, 40 headwords in the index\n"),
+            std::string::npos)
+      << exported.out;
+  EXPECT_EQ(ServedHeadwords(server.Dict({"-I"}).out, "verbina-de"), 40);
+}
+
+// The whole folder and the bytes of each file, for telling that an export changed nothing.
+std::vector<std::pair<std::string, std::string>> Snapshot(const std::string& folder) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const std::string& name : Names(folder)) files.emplace_back(name, Read(PathIn(folder, name)));
+  return files;
+}
+
+TEST(ExportE2E, AnExportWithoutSynonymsLeavesNoOlderSynBehind) {
+  Dictionary dictionary;
+  const std::string home = dictionary.temp.path();
+  ASSERT_EQ(Tool({"export", "--format", "stardict", "-d", dictionary.folder, dictionary.out}).status, 0);
+  ASSERT_TRUE(fs::exists(PathIn(dictionary.out, "verbina-nl.syn")));
+  const std::string plain = dictionary.temp.File("plain");
+  WriteFolder(plain, {{"fiets", "Fahrrad", "bicykel", "bicycle"}, {"huis -n-", "Haus", "dom", "house"}});
+
+  const ProcessResult r = Tool({"export", "--format", "stardict", "-d", plain, dictionary.out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("verbina-nl: 2 entries, 2 articles, 2 headwords and 0 synonyms\n"), std::string::npos)
+      << r.out;
+  for (const Case& c : Cases) {
+    SCOPED_TRACE(c.name);
+    for (const char* ending : {".dict", ".idx", ".ifo"})
+      EXPECT_TRUE(fs::exists(PathIn(dictionary.out, c.name + ending))) << ending;
+    EXPECT_FALSE(fs::exists(PathIn(dictionary.out, c.name + ".syn")));
+    EXPECT_EQ(Unreached(dictionary.out, home, c), std::vector<std::string>{});
+  }
+  // "kado" was a synonym of the older export.
+  const ProcessResult kado = Sdcv(dictionary.out, home, {"-j", "-e", "-u", Cases[0].bookName, "kado"});
+  EXPECT_EQ(kado.out, "[]\n");
+}
+
+TEST(ExportE2E, AFailingDictfmtFailsTheExportAndChangesNothing) {
+  Dictionary dictionary;
+  ASSERT_EQ(Tool({"export", "--format", "dictd", "-d", dictionary.folder, dictionary.out}).status, 0);
+  const auto before = Snapshot(dictionary.out);
+
+  // A dictfmt that writes its files and then fails.
+  const std::string bin = dictionary.temp.File("bin");
+  fs::create_directory(bin);
+  const std::string fake = PathIn(bin, "dictfmt");
+  std::ofstream(fake) << "#!/bin/sh\n"
+                         "for base; do :; done\n"
+                         "printf 'huis\\tA\\tB\\n' > \"$base.index\"\n"
+                         "printf 'huis' > \"$base.dict\"\n"
+                         "echo 'dictfmt: cannot sort the index'\n"
+                         "exit 3\n";
+  fs::permissions(fake, fs::perms::owner_all);
+  ProcessOptions failing;
+  failing.set = {{"PATH", bin + ":" + std::getenv("PATH")}};
+  const ProcessResult r = RunProcess(
+      {VERBINA_DATA_BINARY, "export", "--format", "dictd", "-d", dictionary.folder, dictionary.out}, failing);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "verbina-data export: dictfmt failed (status 3): dictfmt: cannot sort the index\n");
+  EXPECT_EQ(Snapshot(dictionary.out), before);
 }
 
 TEST(ExportE2E, BadInputIsRefusedAndNothingIsLost) {
