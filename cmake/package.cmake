@@ -22,7 +22,7 @@ set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "\n"
     "The package holds the program, the verbina-data tool that imports,\n"
     "exports, checks, repairs and searches a dictionary folder, and the\n"
-    "shipped dictionary of about 8,800 entries.")
+    "shipped dictionary of about 9,000 entries.")
 string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
 set(CPACK_DEBIAN_PACKAGE_SECTION text)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
