@@ -9,7 +9,6 @@
 #include <stdlib.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <array>
 #include <filesystem>
 #include <functional>
@@ -52,7 +51,7 @@ struct Outcome {
 
 struct Writer {
   std::string name;
-  std::function<void(const TempDir&)> prepare;  // the folder before the writer runs
+  std::function<void(const TempDir&)> prepare;                      // the folder before the writer runs
   std::function<void(const std::string& folder, FileSystem&)> run;  // a failure throws
   // What the folder may hold, in the order in which the writer moves through them; the last once it
   // is done. Given the writer and the folder as prepared.
@@ -72,7 +71,8 @@ std::string Read(const TempDir& dir, int file) { return dir.Read(DataFileName(fi
 void WriteWithVerbs(const TempDir& dir, const std::vector<Entry>& entries) {
   testing::WriteDictionary(dir, entries);
   for (int file = HolGrm; file <= AngGrm; ++file)
-    dir.Write(DataFileName(file), "verb" + std::string(static_cast<std::size_t>(LayoutOf(file).recordLength) - 4, ' '));
+    dir.Write(DataFileName(file),
+              "verb" + std::string(static_cast<std::size_t>(LayoutOf(file).recordLength) - 4, ' '));
 }
 
 // The word and verb files of a dictionary of these entries.
@@ -80,7 +80,8 @@ Files WordsOf(const std::vector<Entry>& entries) {
   TempDir dir;
   WriteWithVerbs(dir, entries);
   Files files;
-  for (int file : {HolNed, NemNed, SloNed, AngNed, HolGrm, NemGrm, AngGrm}) files[DataFileName(file)] = Read(dir, file);
+  for (int file : {HolNed, NemNed, SloNed, AngNed, HolGrm, NemGrm, AngGrm})
+    files[DataFileName(file)] = Read(dir, file);
   return files;
 }
 
@@ -89,7 +90,8 @@ Files AllOf(const TempDir& dir) {
   Files files;
   for (int file = 1; file <= DataFileCount; ++file) files[DataFileName(file)] = Read(dir, file);
   for (const auto& entry : fs::directory_iterator(dir.path()))
-    if (entry.path().extension() == ".bak") files[entry.path().filename()] = dir.Read(entry.path().filename());
+    if (entry.path().extension() == ".bak")
+      files[entry.path().filename()] = dir.Read(entry.path().filename());
   return files;
 }
 
@@ -106,7 +108,8 @@ void ReverseIndexes(const TempDir& dir, std::initializer_list<int> indexes) {
 
 // Word entry on the program's session, typing these keys; the current entry is record 2.
 void TypeWords(const std::string& folder, FileSystem& fileSystem, const std::string& keys) {
-  testing::SessionRig<> rig(folder, fileSystem, [](int code, const std::string&) { throw testing::Failed{code}; });
+  testing::SessionRig<> rig(folder, fileSystem,
+                            [](int code, const std::string&) { throw testing::Failed{code}; });
   rig.session.LanguageLetter = "s";
   rig.session.LanguageNumber = Slovak;
   rig.session.RowRecords[2] = 2;
@@ -139,6 +142,14 @@ void ImportInto(const std::string& folder, FileSystem& fileSystem, bool changed)
   std::ostringstream out, err;
   if (data::Import(folder, sources.path(), false, false, out, err, fileSystem) != data::ExitOk)
     throw ToolError("import refused: " + err.str());
+}
+
+// The eleven files that importing the tables (as ImportInto) gives, without waiting for the disk.
+Files Imported(bool changed) {
+  TempDir dir;
+  testing::PowerCutFileSystem unflushed(dir.path());
+  ImportInto(dir.path(), unflushed, changed);
+  return AllOf(dir);
 }
 
 // VERBINA_DIR names the folder while this lives.
@@ -189,6 +200,16 @@ std::vector<Writer> Writers() {
                        outcomes.push_back({"both new", WordsOf(entries)});
                        return outcomes;
                      }});
+  // A new entry in an empty folder: the data files are created as it starts.
+  writers.push_back({"ANewEntryInAnEmptyFolder", [](const TempDir&) {},
+                     [](const std::string& folder, FileSystem& fileSystem) {
+                       TypeWords(folder, fileSystem, "naap\rApfel\rjablko\rapple\rx");
+                     },
+                     [](const Writer&, const TempDir&) {
+                       Files entry = WordsOf({Fresh});
+                       for (int file = HolGrm; file <= AngGrm; ++file) entry[DataFileName(file)] = "";
+                       return std::vector<Outcome>{{"no entry", NoDictionary()}, {"the new entry", entry}};
+                     }});
   // Record 2 overwritten in the four languages, one change each, then the sort.
   writers.push_back({"AnOverwrite", [](const TempDir& dir) { WriteWithVerbs(dir, Two); },
                      [](const std::string& folder, FileSystem& fileSystem) {
@@ -204,90 +225,95 @@ std::vector<Writer> Writers() {
                        return outcomes;
                      }});
   // The in-place sort of four unsorted indexes.
-  writers.push_back({"TheSort",
-                     [](const TempDir& dir) {
-                       WriteWithVerbs(dir, {{"d", "d", "d", "d"}, {"c", "c", "c", "c"}, {"b", "b", "b", "b"}});
-                       ReverseIndexes(dir, {HolAbc, NemAbc, SloAbc, AngAbc});
-                     },
-                     [](const std::string& folder, FileSystem& fileSystem) {
-                       testing::SessionRig<> rig(folder, fileSystem,
-                                                 [](int code, const std::string&) { throw testing::Failed{code}; });
-                       RebuildIndexes(rig.session);
-                     },
-                     [](const Writer&, const TempDir& before) {
-                       Files words = AllOf(before);
-                       for (int file = HolAbc; file <= AngAbc; ++file) words.erase(DataFileName(file));
-                       return std::vector<Outcome>{{"as before", AllOf(before), false}, {"sorted", words}};
-                     }});
+  writers.push_back(
+      {"TheSort",
+       [](const TempDir& dir) {
+         WriteWithVerbs(dir, {{"d", "d", "d", "d"}, {"c", "c", "c", "c"}, {"b", "b", "b", "b"}});
+         ReverseIndexes(dir, {HolAbc, NemAbc, SloAbc, AngAbc});
+       },
+       [](const std::string& folder, FileSystem& fileSystem) {
+         testing::SessionRig<> rig(folder, fileSystem,
+                                   [](int code, const std::string&) { throw testing::Failed{code}; });
+         RebuildIndexes(rig.session);
+       },
+       [](const Writer&, const TempDir& before) {
+         Files words = AllOf(before);
+         for (int file = HolAbc; file <= AngAbc; ++file) words.erase(DataFileName(file));
+         return std::vector<Outcome>{{"as before", AllOf(before), false}, {"sorted", words}};
+       }});
   // An import over a dictionary: other tables put in place of its eleven files.
-  writers.push_back({"AnImport",
-                     [](const TempDir& dir) {
-                       testing::PowerCutFileSystem unflushed(dir.path());
-                       ImportInto(dir.path(), unflushed, false);
-                     },
-                     [](const std::string& folder, FileSystem& fileSystem) { ImportInto(folder, fileSystem, true); },
-                     [](const Writer& self, const TempDir& before) {
-                       return std::vector<Outcome>{{"the old files", AllOf(before)}, {"the new files", Done(self)}};
-                     }});
+  writers.push_back(
+      {"AnImport",
+       [](const TempDir& dir) {
+         testing::PowerCutFileSystem unflushed(dir.path());
+         ImportInto(dir.path(), unflushed, false);
+       },
+       [](const std::string& folder, FileSystem& fileSystem) { ImportInto(folder, fileSystem, true); },
+       [](const Writer&, const TempDir& before) {
+         return std::vector<Outcome>{{"the old files", AllOf(before)}, {"the new files", Imported(true)}};
+       }});
   // A repair of an unsorted index and a cut-off verb record: backups, then the switch of files.
-  writers.push_back({"ARepair",
-                     [](const TempDir& dir) {
-                       WriteWithVerbs(dir, {{"kat", "Katze", "macka", "cat"}, {"zon", "Sonne", "slnko", "sun"},
-                                             Fresh});
-                       ReverseIndexes(dir, {NemAbc});
-                       dir.Write("hol.grm", Read(dir, HolGrm) + "cut");
-                     },
-                     [](const std::string& folder, FileSystem& fileSystem) {
-                       std::ostringstream out, err;
-                       data::Repair(folder, out, err, fileSystem);
-                     },
-                     [](const Writer& self, const TempDir& before) {
-                       return std::vector<Outcome>{{"as before", AllOf(before), false},
-                                                   {"repaired, the old files kept", Done(self)}};
-                     }});
+  writers.push_back(
+      {"ARepair",
+       [](const TempDir& dir) {
+         WriteWithVerbs(dir, {{"kat", "Katze", "macka", "cat"}, {"zon", "Sonne", "slnko", "sun"}, Fresh});
+         ReverseIndexes(dir, {NemAbc});
+         dir.Write("hol.grm", Read(dir, HolGrm) + "cut");
+       },
+       [](const std::string& folder, FileSystem& fileSystem) {
+         std::ostringstream out, err;
+         data::Repair(folder, out, err, fileSystem);
+       },
+       [](const Writer& self, const TempDir& before) {
+         return std::vector<Outcome>{{"as before", AllOf(before), false},
+                                     {"repaired, the old files kept", Done(self)}};
+       }});
   // init of an empty folder. It puts its files in place one by one and flushes the folder once, at
   // the end: a file system that commits some of those names on its own before that flush leaves part
   // of a dictionary, which no start seeds again. Cut only where nothing unflushed is kept, until init
   // puts its files in place all together.
-  writers.push_back({"AnInit", [](const TempDir&) {},
-                     [](const std::string& folder, FileSystem& fileSystem) {
-                       TempDir shipped;
-                       WriteShipped(shipped);
-                       std::ostringstream out, err;
-                       folder::Init(folder, shipped.path(), out, err, fileSystem);
-                     },
-                     [](const Writer&, const TempDir&) {
-                       TempDir shipped;
-                       WriteShipped(shipped);
-                       return std::vector<Outcome>{{"no dictionary", NoDictionary()}, {"seeded", AllOf(shipped)}};
-                     },
-                     false});
+  writers.push_back(
+      {"AnInit", [](const TempDir&) {},
+       [](const std::string& folder, FileSystem& fileSystem) {
+         TempDir shipped;
+         WriteShipped(shipped);
+         std::ostringstream out, err;
+         folder::Init(folder, shipped.path(), out, err, fileSystem);
+       },
+       [](const Writer&, const TempDir&) {
+         TempDir shipped;
+         WriteShipped(shipped);
+         return std::vector<Outcome>{{"no dictionary", NoDictionary()}, {"seeded", AllOf(shipped)}};
+       },
+       false});
   // The program's first start in the user's folder, which it seeds through init.
-  writers.push_back({"TheSeeding", [](const TempDir&) {},
-                     [](const std::string& folder, FileSystem& fileSystem) {
-                       TempDir shipped;
-                       WriteShipped(shipped);
-                       const UserFolderIs mine(folder);
-                       const auto find = [&] {
-                         folder::ShippedData data;
-                         data.folder = shipped.path();
-                         return data;
-                       };
-                       folder::SettleFolder(std::nullopt, find, fileSystem);
-                     },
-                     [](const Writer&, const TempDir&) {
-                       TempDir shipped;
-                       WriteShipped(shipped);
-                       return std::vector<Outcome>{{"no dictionary", NoDictionary()}, {"seeded", AllOf(shipped)}};
-                     },
-                     false});
+  writers.push_back(
+      {"TheSeeding", [](const TempDir&) {},
+       [](const std::string& folder, FileSystem& fileSystem) {
+         TempDir shipped;
+         WriteShipped(shipped);
+         const UserFolderIs mine(folder);
+         const auto find = [&] {
+           folder::ShippedData data;
+           data.folder = shipped.path();
+           return data;
+         };
+         folder::SettleFolder(std::nullopt, find, fileSystem);
+       },
+       [](const Writer&, const TempDir&) {
+         TempDir shipped;
+         WriteShipped(shipped);
+         return std::vector<Outcome>{{"no dictionary", NoDictionary()}, {"seeded", AllOf(shipped)}};
+       },
+       false});
   // The start that recovers what a writer stopped in the middle of a new entry left.
   writers.push_back({"TheRecovery",
                      [](const TempDir& dir) {
                        WriteWithVerbs(dir, Two);
                        std::vector<JournalStep> steps;
                        for (int file = HolNed; file <= AngAbc; ++file)
-                         steps.push_back(JournalStep::Length(file, static_cast<std::int64_t>(Read(dir, file).size())));
+                         steps.push_back(
+                             JournalStep::Length(file, static_cast<std::int64_t>(Read(dir, file).size())));
                        steps.push_back(JournalStep::BuildIndexesFromWords());
                        testing::PowerCutFileSystem unflushed(dir.path());
                        ASSERT_EQ(WriteJournal(dir.path(), steps, unflushed), 0);
@@ -295,7 +321,30 @@ std::vector<Writer> Writers() {
                          dir.Write(DataFileName(file), Read(dir, file) + std::string(25, 'x'));
                      },
                      [](const std::string& folder, FileSystem& fileSystem) { Start(folder, fileSystem); },
-                     [](const Writer&, const TempDir&) { return std::vector<Outcome>{{"the entry taken out", WordsOf(Two)}}; }});
+                     [](const Writer&, const TempDir&) {
+                       return std::vector<Outcome>{{"the entry taken out", WordsOf(Two)}};
+                     }});
+  // The start that finishes the switch of files of an import stopped after six of its renames.
+  writers.push_back({"TheRecoveryOfASwitch",
+                     [](const TempDir& dir) {
+                       testing::PowerCutFileSystem unflushed(dir.path());
+                       ImportInto(dir.path(), unflushed, false);
+                       const Files fresh = Imported(true);
+                       std::vector<JournalStep> renames;
+                       for (int file = 1; file <= DataFileCount; ++file) {
+                         const std::string temporary =
+                             "." + DataFileName(file) + ".verbina-Ab" + std::to_string(10 + file) + "cd";
+                         dir.Write(temporary, fresh.at(DataFileName(file)));
+                         renames.push_back(JournalStep::Rename(temporary, DataFileName(file)));
+                       }
+                       ASSERT_EQ(WriteJournal(dir.path(), renames, unflushed), 0);
+                       for (std::size_t i = 0; i < 6; ++i)
+                         fs::rename(dir.File(renames[i].from), dir.File(renames[i].to));
+                     },
+                     [](const std::string& folder, FileSystem& fileSystem) { Start(folder, fileSystem); },
+                     [](const Writer&, const TempDir&) {
+                       return std::vector<Outcome>{{"the new files", Imported(true)}};
+                     }});
   return writers;
 }
 
@@ -379,7 +428,6 @@ TEST_P(PowerCut, TheNextStartFindsTheFolderAsBeforeOrAsTheWriterLeftIt) {
   }
   EXPECT_EQ(reached, outcomes.size() - 1) << "the writer's work is not all kept once it is done";
   RecordProperty("cut_points", static_cast<int>(calls + 1));
-  std::printf("%s: %ld cut points\n", writer.name.c_str(), calls + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Writers, PowerCut, ::testing::ValuesIn(Writers()),

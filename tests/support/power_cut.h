@@ -19,20 +19,23 @@ namespace verbina::testing {
 // The real file system, with a model of what a power cut would keep of one folder: a journaling
 // file system with ordered data, taken at its most forgetful.
 // - A file's bytes are kept as of its last flush (RecordFile::Sync, or WriteFile, which flushes
-//   the file it writes); what was written or cut off after it is lost. A file never flushed is
-//   empty.
-// - The folder's names (a file created in it, through the seam or beside it by mkstemp and then
-//   reached through the seam; a rename; a link; a removal) are kept as of the folder's last flush
-//   (SyncFolder): a new file not yet flushed into the folder is gone, a rename not flushed is
-//   undone, a removed file not flushed comes back with its flushed bytes. Optionally the first k
-//   of the changes made since that flush stay as well, in order, as when the file system commits
-//   its journal on its own (KeepChanges).
-// Flushes are recorded by the model and do not reach the disk, which keeps the tests fast.
-// After CutAfter(n) every call past the nth fails with EIO: the program goes on, but nothing it
-// does reaches the disk any more. PowerCut then rewrites the folder as the disk would hold it:
-// every file removed, then each kept name written with its kept bytes (names of one file linked).
-// Outside the model: folders inside the folder (left as they are), permissions, the creation of
-// the folder itself, and files of other folders (their calls are counted and cut, not modelled).
+//   the file it writes); what was written or cut off after it is lost, and a file never flushed is
+//   empty. Closing a file flushes nothing.
+// - The folder's names are kept as of its last flush (SyncFolder): a new file whose name was not
+//   flushed is gone, a rename not flushed is undone, a removed file whose removal was not flushed
+//   comes back with its flushed bytes. A file made beside the seam (mkstemp) counts as created
+//   when a call of the seam first reaches it.
+// - Optionally the first k of the changes of names made since that flush stay as well, in order:
+//   the file system committed them on its own, as a journaling one does now and then.
+// The model does not try a file whose unflushed writes reached the disk in part, nor names that
+// reach it out of order. It stands in for posix_io below the seam: WriteFile's flush is taken as
+// promised, and flushes are only recorded (none waits for the disk, which keeps the tests fast).
+// After CutAfter(n) every call past the nth fails with EIO: the writer goes on, but nothing it
+// does reaches the disk any more, as if it were stopped. PowerCut then rewrites the folder as the
+// disk holds it after the cut: every file removed, then each kept name written with its kept bytes
+// (the names of one file linked). Outside the model: folders inside the folder (left as they
+// are), permissions, the folder's own creation, and files of other folders (their calls are
+// counted and cut, not modelled; nothing of them is flushed).
 class PowerCutFileSystem : public FileSystem {
  public:
   // What the folder holds now is taken as flushed.
@@ -82,7 +85,7 @@ class PowerCutFileSystem : public FileSystem {
   std::deque<Node> nodes_;
   std::map<std::string, Node*> names_;    // as the folder holds them now
   std::map<std::string, Node*> flushed_;  // as of the folder's last flush
-  std::vector<Change> unflushed_;               // made since
+  std::vector<Change> unflushed_;         // made since
 };
 
 }  // namespace verbina::testing
