@@ -391,11 +391,8 @@ TEST_F(DataFilesTest, RecoveryTrustsNothingInTheJournal) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TempDir folder;
-    testing::WriteDictionary(
-        folder,
-        {{"een", "eins", "jeden", "one"}, {"twee", "zwei", "dva", "two"}, {"drie", "drei", "tri", "three"}});
+    testing::WriteWholeDictionary(folder);
     ASSERT_EQ(folder.Read("hol.ned"), words);
-    for (const char* verbs : {"hol.grm", "nem.grm", "ang.grm"}) folder.Write(verbs, "");
     folder.Write("nem.abc", "");  // for the rebuild to mend
     if (c.symlink) {
       fs::create_symlink(outside.File("victim"), folder.File(".hol.ned.verbina-AAAAAA"));
