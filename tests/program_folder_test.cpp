@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "console/terminal/terminal_backend.h"
 #include "folder/folder.h"
 #include "folder/init.h"
 #include "folder/program_folder.h"
@@ -226,6 +227,33 @@ TEST_F(ProgramFolder, SeedingAndInitStoppedAtAnyCallLeaveAllOrNoneOfTheShippedFi
       }
     }
   }
+}
+
+// The program catches the signals that end it the orderly way before it settles its folder: one
+// that comes in the middle of the seeding's renames is kept, the seeding runs to its end, and the
+// program then ends with it (in a forked child, as the program would).
+TEST_F(ProgramFolder, ASignalDuringTheSeedingIsKeptUntilTheSeedingIsDone) {
+  struct SignalAtRename : testing::FaultyFileSystem {
+    int Rename(const std::string& from, const std::string& to) override {
+      if (Count(testing::Call::Rename) == 3) ::raise(SIGTERM);  // the journal's, then two files
+      return FaultyFileSystem::Rename(from, to);
+    }
+  };
+  const std::string mine = home.File("mine");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TerminalBackend::CatchEndSignals();
+    SignalAtRename signalling;
+    SettleMine(mine, true, signalling);
+    ::_exit(TerminalBackend::EndSignal());
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), SIGTERM);
+  EXPECT_EQ(ReadDataFiles(mine), ReadDataFiles(shipped.path()));
+  EXPECT_FALSE(fs::exists(mine + "/.verbina.journal"));
 }
 
 // An earlier build seeded a file at a time, each whole: stopped part way, it left a folder that
