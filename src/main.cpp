@@ -30,7 +30,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "verbina: %s\n", problem.c_str());
     return 2;
   }
-  // The folder is settled and checked before the terminal is touched.
+  // The folder is settled and checked before the terminal is touched. A signal that ends the
+  // program the orderly way is kept meanwhile, and a write over the file size limit fails: the
+  // seeding of a new folder is never cut off part way by either.
+  TerminalBackend::CatchEndSignals();
   folder::SettledFolder settled;
   try {
     settled = folder::SettleFolder(folder);
@@ -45,6 +48,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "verbina: %s\n", refusal.c_str());
     return 2;
   }
+  if (const int signal = TerminalBackend::EndSignal(); signal != 0) return 128 + signal;
   ProgramEnd end;
   try {
     TerminalBackend terminal;

@@ -498,10 +498,10 @@ TEST(DataWriters, AStoppedSwitchOfFilesEndsAllNewOrAllOld) {
   EXPECT_EQ(data::Check(folder.path(), false, out, err), ExitProblems);
   EXPECT_EQ(Lines(out.str())[0],
             ".verbina.journal: an unfinished change of a stopped run; the next start of verbina, import, "
-            "repair or init recovers it: an unfinished switch of files (import or repair) completed");
+            "repair or init recovers it: an unfinished switch of files (import, repair or init) completed");
   EXPECT_EQ(data::Repair(folder.path(), out, err), ExitOk) << err.str();
   EXPECT_EQ(err.str(), "verbina-data repair: recovered in " + folder.path() +
-                           ": an unfinished switch of files (import or repair) completed\n");
+                           ": an unfinished switch of files (import, repair or init) completed\n");
   EXPECT_EQ(ReadDataFiles(folder.path()), fresh);
   EXPECT_FALSE(fs::exists(folder.File(".verbina.journal")));
 

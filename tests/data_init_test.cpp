@@ -73,6 +73,19 @@ TEST_F(DataInit, NeverOverwritesNorMixesADictionary) {
                 "mixed in\n");
 }
 
+// What a seeding stopped part way left, each file the shipped one whole, is finished: the files
+// it lacks are copied, and nothing is said to be kept.
+TEST_F(DataInit, FinishesAFolderThatHoldsOnlyShippedFiles) {
+  folder.Write("hol.ned", Shipped(HolNed));
+  folder.Write("slo.abc", Shipped(SloAbc));
+  folder.Write("nem.ned", "");
+  EXPECT_EQ(Init(folder.path()), data::ExitOk);
+  EXPECT_EQ(ReadDataFiles(folder.path()), ReadDataFiles(shipped.path()));
+  EXPECT_EQ(out.str(),
+            "copied nem.ned slo.ned ang.ned hol.abc nem.abc ang.abc hol.grm nem.grm ang.grm from " +
+                shipped.path() + " into " + folder.path() + "\n");
+}
+
 TEST_F(DataInit, RefusesIncompleteShippedData) {
   std::filesystem::remove(shipped.File("slo.abc"));
   EXPECT_THROW(Init(folder.path()), ToolError);

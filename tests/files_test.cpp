@@ -592,5 +592,30 @@ TEST_F(DataFilesTest, ChangeRefusesNestingAndRecordsOfTheWrongLength) {
   again.Commit();
 }
 
+// A record that reaches beyond the end of a word file shorter than hol.ned (a damaged folder)
+// keeps the file's length too, since recovery puts records back only where the file holds them: a
+// kill after the write is recovered to the byte, the record whole beyond the end or cut off there.
+TEST_F(DataFilesTest, ARecordKeptBeyondTheEndOfItsFileIsKeptAsTheLength) {
+  for (const std::size_t length : {20u, 30u}) {
+    SCOPED_TRACE(length);
+    WriteBytes("hol.ned", std::string(60, 'a'));
+    WriteBytes("nem.ned", std::string(length, 'b'));
+    DataFiles files(hooks_, dir_);
+    files.OpenDataFiles();
+    DataFiles::Change change(files);
+    change.KeepRecord(NemNed, 2, (std::string(length, 'b') + std::string(20, '\0')).substr(20, 20));
+    files.SetField(NemNed, 1, "new");
+    files.WriteRecord(NemNed, 2);
+    const JournalRead journal = ReadJournal(dir_);
+    ASSERT_EQ(journal.steps.size(), length > 20 ? 2u : 1u);  // a cut-off record is put back, then cut
+    EXPECT_EQ(journal.steps[0].kind, JournalStep::Kind::Length);
+    EXPECT_EQ(journal.steps[0].offset, static_cast<std::int64_t>(length));
+    Recovery done;  // what the next start does after a kill here
+    std::string what;
+    EXPECT_EQ(RecoverFolder(dir_, PosixFileSystem(), done, what), 0);
+    EXPECT_EQ(ReadBytes("nem.ned"), std::string(length, 'b'));
+  }
+}
+
 }  // namespace
 }  // namespace verbina

@@ -122,7 +122,7 @@ TEST(SwitchFiles, AFailedRenameIsFinishedByTheNextWriter) {
   std::ostringstream said;
   folder::LockForWriting(dir.path(), "import", said);
   EXPECT_EQ(said.str(), "verbina-data import: recovered in " + dir.path() +
-                            ": an unfinished switch of files (import or repair) completed\n");
+                            ": an unfinished switch of files (import, repair or init) completed\n");
   EXPECT_EQ(ReadDataFiles(dir.path()), New);
   EXPECT_EQ(ReadJournal(dir.path()).state, JournalRead::State::None);
 }

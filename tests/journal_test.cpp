@@ -11,14 +11,20 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "data_tool/commands.h"
+#include "folder/writers.h"
 #include "store/files.h"
 #include "store/formats.h"
 #include "store/temporary_files.h"
 #include "support/data_files_fixture.h"
+#include "support/dictionary.h"
 #include "support/faulty_files.h"
+#include "support/problems.h"
 #include "support/temp_folder.h"
 
 namespace verbina {
@@ -323,6 +329,126 @@ TEST_F(DataFilesTest, AJournalWriteThatFailsOrIsKilledChangesNoDataFile) {
         EXPECT_FALSE(IsTemporaryName(entry.path().filename().string())) << entry.path();
     }
     EXPECT_EQ(ReadBytes("hol.ned"), words);
+  }
+}
+
+// Journals planted to make recovery reach beyond the folder's own files, grow a file, write
+// outside one or take a long time. Whatever its checksum says, a journal whose steps would do what
+// no change leaves to do is damage: check names it (and never says that the next start recovers
+// it), the program's start stops on it, a tool's writer refuses, and nothing changes; the victim
+// outside the folder keeps its bytes and hol.ned stays a regular file. However many steps ask for
+// it, the indexes are rebuilt once.
+TEST_F(DataFilesTest, RecoveryTrustsNothingInTheJournal) {
+  const std::string words =
+      testing::WordField("een") + testing::WordField("twee") + testing::WordField("drie");
+  const std::string record = std::string(20, 'x');
+  const std::int64_t huge = std::int64_t{1} << 62;
+  TempDir outside;
+  outside.Write("victim", "mine");
+  auto repeated = [](std::size_t times) {
+    return std::vector<JournalStep>(times, JournalStep::BuildIndexesFromWords());
+  };
+  struct Case {
+    std::string what;
+    std::vector<JournalStep> steps;
+    std::string damage;  // check's reason; "-" recovered, "" damaged without one
+    bool symlink = false;
+  };
+  const Case cases[] = {
+      {"a symbolic link renamed over hol.ned, then emptied",
+       {JournalStep::Rename(".hol.ned.verbina-AAAAAA", "hol.ned"), JournalStep::Length(HolNed, 0)},
+       "line 2 renames .hol.ned.verbina-AAAAAA, which is not a regular file",
+       true},
+      {"a length beyond the file",
+       {JournalStep::Length(HolNed, 1'000'000'000'000)},
+       "line 2 would make hol.ned longer (60 bytes, not 1000000000000)"},
+      {"a length of 2^62",
+       {JournalStep::Length(HolNed, huge)},
+       "line 2 would make hol.ned longer (60 bytes, not 4611686018427387904)"},
+      {"a record beyond the file",
+       {JournalStep::Record(HolNed, 100000, record)},
+       "line 2 writes a record beyond the end of hol.ned (60 bytes)"},
+      {"a record at 2^62",
+       {JournalStep::Record(HolNed, huge, record)},
+       "line 2 writes a record beyond the end of hol.ned (60 bytes)"},
+      {"a record off the record boundaries",
+       {JournalStep::Length(HolNed, 60), JournalStep::Record(HolNed, 30, record)},
+       "line 3 writes off the record boundaries of hol.ned (20 bytes each)"},
+      {"a record beyond the length that a later line cut",
+       {JournalStep::Record(HolNed, 40, record), JournalStep::Length(HolNed, 40)},
+       "line 2 writes a record beyond the end of hol.ned (40 bytes)"},
+      {"a rename out of the folder", {JournalStep::Rename(".hol.ned.verbina-AAAAAA", "../victim")}, ""},
+      {"a rename to a name that is no data file",
+       {JournalStep::Rename(".hol.ned.verbina-AAAAAA", "hol.txt")},
+       ""},
+      {"a rename of another file's temporary file",
+       {JournalStep::Rename(".nem.ned.verbina-AAAAAA", "hol.ned")},
+       ""},
+      {"a journal larger than any change writes", repeated(4100),
+       "65637 bytes, more than a journal of any change (at most 65536)"},
+      {"3,000 rebuilds", repeated(3000), "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir folder;
+    testing::WriteWholeDictionary(folder);
+    ASSERT_EQ(folder.Read("hol.ned"), words);
+    folder.Write("nem.abc", "");  // for the rebuild to mend
+    if (c.symlink) {
+      fs::create_symlink(outside.File("victim"), folder.File(".hol.ned.verbina-AAAAAA"));
+    } else {
+      folder.Write(".hol.ned.verbina-AAAAAA", "planted");
+      folder.Write(".nem.ned.verbina-AAAAAA", "planted");
+    }
+    const std::string journal = JournalText(c.steps);
+    folder.Write(".verbina.journal", journal);
+    auto contents = [&folder] {
+      std::map<std::string, std::string> all;
+      for (const auto& entry : fs::directory_iterator(folder.path())) {
+        const std::string name = entry.path().filename();
+        if (name == ".verbina.lock") continue;
+        all[name] = entry.is_symlink() ? "-> " + fs::read_symlink(entry.path()).string() : folder.Read(name);
+      }
+      return all;
+    };
+    const auto before = contents();
+
+    std::ostringstream out, err;
+    EXPECT_EQ(data::Check(folder.path(), false, out, err), data::ExitProblems);
+    const std::string named = out.str().substr(0, out.str().find('\n'));
+    if (c.damage == "-") {
+      EXPECT_EQ(named,
+                ".verbina.journal: an unfinished change of a stopped run; the next start of verbina, "
+                "import, repair or init recovers it: an unfinished sort completed, the indexes rebuilt "
+                "from the word files");
+      testing::FaultyFileSystem counting;
+      Recovery done;
+      std::string what;
+      EXPECT_EQ(RecoverFolder(folder.path(), counting, done, what), 0);
+      EXPECT_TRUE(done.indexesRebuilt);
+      EXPECT_EQ(counting.Count(testing::Call::Truncate), 4);  // the four indexes, once
+      EXPECT_EQ(testing::Problems(folder.path()), std::vector<std::string>{});
+      EXPECT_FALSE(fs::exists(folder.File(".verbina.journal")));
+      continue;
+    }
+    EXPECT_EQ(named, ".verbina.journal: damaged: " + (c.damage.empty() ? "" : c.damage + "; ") +
+                         "no writer can recover the change it records (remove it, then repair)");
+    {
+      DataFiles files(hooks_, folder.path());
+      EXPECT_EQ(CodeOf([&] { files.OpenDataFiles(); }), FileSystemFailure);
+      EXPECT_EQ(hooks_.lastDetail, ".verbina.journal (recovering an unfinished change): Bad message");
+    }
+    try {
+      folder::LockForWriting(folder.path(), "init", err);
+      ADD_FAILURE() << "recovered";
+    } catch (const ToolError& error) {
+      EXPECT_EQ(std::string(error.what()), folder.File(".verbina.journal") +
+                                               ": Bad message; the unfinished change of a stopped run cannot "
+                                               "be recovered");
+    }
+    EXPECT_EQ(contents(), before);
+    EXPECT_EQ(outside.Read("victim"), "mine");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(folder.File("hol.ned"))));
   }
 }
 

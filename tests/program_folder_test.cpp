@@ -1,21 +1,31 @@
 // The program's dictionary folder: the user's folder from the environment, seeded while it holds no
 // dictionary; a given folder used as it is; a folder that cannot be used refused in one line.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "console/terminal/terminal_backend.h"
 #include "folder/folder.h"
+#include "folder/init.h"
 #include "folder/program_folder.h"
 #include "folder/writers.h"
+#include "store/files.h"
 #include "store/formats.h"
+#include "support/data_files_fixture.h"
 #include "support/dictionary.h"
 #include "support/faulty_files.h"
+#include "support/problems.h"
 #include "support/source_tables.h"
 
 namespace verbina {
@@ -123,45 +133,173 @@ TEST_F(ProgramFolder, TheUserFolderIsSeededWhileItHoldsNoDictionary) {
   }
 }
 
-// The seeding writes on the file system it is given. Failed at any of its calls (the lock file,
-// each copy's write, flush and placing, the folder's flush), the start is refused in one line or
-// goes on; once the next writer ran, each file is the shipped one whole or none, and nothing
-// else is left but the lock.
-TEST_F(ProgramFolder, ASeedingFailedAtAnyCallLeavesNoFileHalfCopied) {
-  long calls = 0;
-  {
-    testing::FaultyFileSystem counting;
-    SettleMine(home.File("counted"), true, counting);
-    EXPECT_EQ(ReadDataFiles(home.File("counted")), ReadDataFiles(shipped.path()));
-    calls = counting.calls;
-    ASSERT_EQ(counting.Count(testing::Call::Link), DataFileCount);
+// Seeding and init put the shipped files in place in one switch. Failed or killed (in a forked
+// child) at any call of either (the lock file, each new file's write and flush, the journal, each
+// rename, the folder's flushes), they leave a folder that holds none of the data files, or a
+// journal that the next writer finishes, or all of them. Then the next start of the program (after
+// a seeding) or the next init opens the shipped dictionary whole, and nothing else is left but the
+// lock.
+TEST_F(ProgramFolder, SeedingAndInitStoppedAtAnyCallLeaveAllOrNoneOfTheShippedFiles) {
+  testing::WriteWholeDictionary(shipped);
+  const auto whole = ReadDataFiles(shipped.path());
+  std::vector<std::string> names;
+  for (int file = 1; file <= DataFileCount; ++file) names.push_back(Name(file));
+  names.push_back(".verbina.lock");
+  std::sort(names.begin(), names.end());
+  struct Writer {
+    const char* name;
+    std::function<void(const std::string&, FileSystem&)> run;
+  };
+  const Writer writers[] = {
+      {"seeding",
+       [&](const std::string& mine, FileSystem& fileSystem) { SettleMine(mine, true, fileSystem); }},
+      {"init",
+       [&](const std::string& mine, FileSystem& fileSystem) {
+         std::ostringstream ignored;
+         folder::Init(mine, shipped.path(), ignored, ignored, fileSystem);
+       }},
+  };
+  for (const Writer& writer : writers) {
+    long calls = 0;
+    {
+      testing::FaultyFileSystem counting;
+      writer.run(home.File(std::string(writer.name) + "-counted"), counting);
+      calls = counting.calls;
+      ASSERT_EQ(counting.Count(testing::Call::Rename), DataFileCount + 1);  // and the journal's
+    }
+    for (const bool kill : {false, true}) {
+      std::array<long, 3> outcomes{};  // none, a journal, all
+      for (long n = 1; n <= calls; ++n) {
+        SCOPED_TRACE(std::string(writer.name) + (kill ? " killed" : " failed") + " at call " +
+                     std::to_string(n) + " of " + std::to_string(calls));
+        const std::string mine =
+            home.File(std::string(writer.name) + (kill ? "-kill" : "-fail") + std::to_string(n));
+        if (kill) {
+          const pid_t child = ::fork();
+          ASSERT_GE(child, 0);
+          if (child == 0) {
+            testing::FaultyFileSystem faulty;
+            faulty.KillAtCall(n);
+            try {
+              writer.run(mine, faulty);
+            } catch (...) {
+              ::_exit(1);
+            }
+            ::_exit(0);
+          }
+          int status = 0;
+          ASSERT_EQ(::waitpid(child, &status, 0), child);
+          ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        } else {
+          testing::FaultyFileSystem faulty;
+          faulty.FailCall(n, EIO);
+          try {
+            writer.run(mine, faulty);
+          } catch (const ToolError&) {
+          }
+        }
+        const auto left = ReadDataFiles(mine);
+        const bool none =
+            std::all_of(left.begin(), left.end(), [](const std::string& bytes) { return bytes.empty(); });
+        const bool journal = fs::exists(mine + "/.verbina.journal");
+        EXPECT_TRUE((none && !journal) || journal || left == whole);
+        ++outcomes[journal ? 1 : none ? 0 : 2];
+
+        if (std::string(writer.name) == "seeding") {
+          SettleMine(mine);
+          testing::FakeHooks hooks;
+          DataFiles files(hooks, mine);
+          files.OpenDataFiles();
+        } else {
+          writer.run(mine, PosixFileSystem());
+        }
+        EXPECT_EQ(ReadDataFiles(mine), whole);
+        EXPECT_EQ(testing::Problems(mine), std::vector<std::string>{});
+        std::vector<std::string> now;
+        for (const auto& entry : fs::directory_iterator(mine)) now.push_back(entry.path().filename());
+        std::sort(now.begin(), now.end());
+        EXPECT_EQ(now, names);
+      }
+      EXPECT_GT(outcomes[0], 0);
+      EXPECT_GT(outcomes[1], 0);
+      if (!kill) {
+        EXPECT_GT(outcomes[2], 0);  // the last flush failed
+      }
+    }
   }
-  long refused = 0;
-  for (long n = 1; n <= calls; ++n) {
-    SCOPED_TRACE("call " + std::to_string(n) + " of " + std::to_string(calls));
-    const std::string mine = home.File("mine" + std::to_string(n));
-    testing::FaultyFileSystem faulty;
-    faulty.FailCall(n, EIO);
-    try {
-      SettleMine(mine, true, faulty);
-    } catch (const ToolError&) {
-      ++refused;
+}
+
+// The program catches the signals that end it the orderly way before it settles its folder: one
+// that comes in the middle of the seeding's renames is kept, the seeding runs to its end, and the
+// program then ends with it (in a forked child, as the program would).
+TEST_F(ProgramFolder, ASignalDuringTheSeedingIsKeptUntilTheSeedingIsDone) {
+  struct SignalAtRename : testing::FaultyFileSystem {
+    int Rename(const std::string& from, const std::string& to) override {
+      if (Count(testing::Call::Rename) == 3) ::raise(SIGTERM);  // the journal's, then two files
+      return FaultyFileSystem::Rename(from, to);
     }
-    std::ostringstream ignored;
-    folder::LockForWriting(mine, "init", ignored);
-    const auto files = ReadDataFiles(mine);
-    for (int file = 1; file <= DataFileCount; ++file) {
-      const std::string& bytes = files[static_cast<std::size_t>(file - 1)];
-      EXPECT_TRUE(bytes.empty() || bytes == "shipped " + Name(file)) << Name(file) << ": " << bytes;
+  };
+  const std::string mine = home.File("mine");
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    TerminalBackend::CatchEndSignals();
+    SignalAtRename signalling;
+    SettleMine(mine, true, signalling);
+    ::_exit(TerminalBackend::EndSignal());
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), SIGTERM);
+  EXPECT_EQ(ReadDataFiles(mine), ReadDataFiles(shipped.path()));
+  EXPECT_FALSE(fs::exists(mine + "/.verbina.journal"));
+}
+
+// An earlier build seeded a file at a time, each whole: stopped part way, it left a folder that
+// holds some of the shipped files, byte for byte, and lacks the others (missing or empty). The
+// next start seeds those it lacks. A folder that holds any other file, one byte changed or a verb
+// file of its own, is left as it is.
+TEST_F(ProgramFolder, AFolderSeededPartWayIsFinishedAndNoOtherIsTouched) {
+  testing::WriteWholeDictionary(shipped);
+  const auto whole = ReadDataFiles(shipped.path());
+  struct Case {
+    const char* what;
+    std::vector<int> present, empty;
+    int changed;  // a present file with one byte changed, or 0
+    bool finished;
+  };
+  const Case cases[] = {
+      {"three word and index files", {HolNed, NemNed, HolAbc}, {SloNed, AngGrm}, 0, true},
+      {"the eight, no verb files",
+       {HolNed, NemNed, SloNed, AngNed, HolAbc, NemAbc, SloAbc, AngAbc},
+       {},
+       0,
+       true},
+      {"a verb file alone", {NemGrm}, {}, 0, true},
+      {"one byte changed", {HolNed, NemNed, HolAbc}, {}, HolNed, false},
+      {"a verb file of its own", {HolNed, NemNed, HolAbc, AngGrm}, {}, AngGrm, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir mine;
+    for (int file : c.present) {
+      std::string bytes = whole[static_cast<std::size_t>(file - 1)];
+      if (file == c.changed) bytes[1] ^= 1;
+      mine.Write(Name(file), bytes);
     }
-    for (const auto& entry : fs::directory_iterator(mine)) {
-      const std::string name = entry.path().filename();
-      bool dataFile = false;
-      for (int file = 1; file <= DataFileCount; ++file) dataFile = dataFile || name == Name(file);
-      EXPECT_TRUE(dataFile || name == ".verbina.lock") << name;
+    for (int file : c.empty) mine.Write(Name(file), "");
+    const auto before = ReadDataFiles(mine.path());
+    const folder::SettledFolder settled = SettleMine(mine.path());
+    if (c.finished) {
+      EXPECT_EQ(settled.note, "the dictionary in " + mine.path() +
+                                  ", copied part way by an earlier start, completed from " + shipped.path());
+      EXPECT_EQ(ReadDataFiles(mine.path()), whole);
+    } else {
+      EXPECT_EQ(settled.note, "");
+      EXPECT_EQ(ReadDataFiles(mine.path()), before);
     }
   }
-  EXPECT_GT(refused, calls / 2);
 }
 
 TEST_F(ProgramFolder, AUserFolderHoldingAnyDataFileIsLeftAsItIs) {
@@ -174,6 +312,11 @@ TEST_F(ProgramFolder, AUserFolderHoldingAnyDataFileIsLeftAsItIs) {
     EXPECT_EQ(Entries(mine.path()), 1u);
     EXPECT_EQ(mine.Read(Name(file)), "mine");
   }
+  // One that holds all eleven is not even compared with the shipped files.
+  searches = 0;
+  TempDir full;
+  for (int file = 1; file <= DataFileCount; ++file) full.Write(Name(file), "mine");
+  EXPECT_EQ(SettleMine(full.path()).note, "");
   EXPECT_EQ(searches, 0);
 }
 

@@ -107,14 +107,24 @@ int Check(const std::string& folder, bool json, std::ostream& out, std::ostream&
   if (!written) {
     // A journal that no writer is working on: a stopped writer's change, recovered by the next.
     const JournalRead journal = ReadJournal(folder);
+    auto damaged = [](const std::string& why) {
+      return "damaged: " + (why.empty() ? "" : why + "; ") +
+             "no writer can recover the change it records (remove it, then repair)";
+    };
     std::string what;
-    if (journal.state == JournalRead::State::Whole) {
+    const StepsCheck steps =
+        journal.state == JournalRead::State::Whole ? CheckSteps(folder, journal.steps) : StepsCheck{};
+    if (!steps.damage.empty()) {
+      what = damaged(steps.damage);
+    } else if (steps.error != 0) {
+      what = "cannot be checked: " + steps.what + ": " + std::strerror(steps.error);
+    } else if (journal.state == JournalRead::State::Whole) {
       what =
           "an unfinished change of a stopped run; the next start of verbina, import, repair or init recovers "
           "it: " +
           RecoveryText(RecoveryOf(journal.steps));
     } else if (journal.state == JournalRead::State::Damaged) {
-      what = "damaged: no writer can recover the change it records (remove it, then repair)";
+      what = damaged(journal.why);
     } else if (journal.error != 0) {
       what = std::string("cannot be read: ") + std::strerror(journal.error);
     }

@@ -5,7 +5,7 @@
 // - the folder: MakeFolder; the program's own folder is settled and seeded by SettleFolder
 //   (program_folder.h), with Init (init.h) copying the shipped files in;
 // - the eleven data files: created empty and written record by record by DataFiles (store); put in
-//   place whole by SwitchFiles (writers.h: import, repair) and by Init;
+//   place whole by SwitchFiles (writers.h), for import, repair and Init;
 // - NAME.bak, NAME.N.bak: KeepBackup and LinkBackup (writers.h: repair), never over an older one;
 // - .verbina.lock: FolderLock (store), taken by DataFiles and by LockForWriting (writers.h);
 // - .verbina.journal: written by DataFiles for a change and by SwitchFiles for its renames,

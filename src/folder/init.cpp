@@ -2,13 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <array>
 #include <filesystem>
 #include <system_error>
 
 #include "folder/folder.h"
-#include "folder/new_file.h"
 #include "folder/writers.h"
 #include "store/formats.h"
+#include "store/posix_io.h"
 
 #ifndef VERBINA_DATA_FROM_BIN
 #define VERBINA_DATA_FROM_BIN "../share/verbina"
@@ -20,19 +21,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Copies a file into place without ever overwriting one that holds anything.
-bool CopyUnlessFilled(const std::string& from, const std::string& folder, int file, FileSystem& fileSystem) {
-  const std::string bytes = ReadFile(from);
-  const std::string to = PathIn(folder, LayoutOf(file).name);
-  NewFile copy(folder, LayoutOf(file).name, fileSystem);
-  copy.Write(bytes);
-  if (copy.PlaceNew(to)) return true;
-  if (!Lacks(to)) return false;
-  copy.RenameOver(to);  // over an empty file
-  return true;
+// True when the folder's file is byte for byte the shipped one; false too when either cannot be
+// read.
+bool SameAsShipped(const std::string& folder, const std::string& shipped, int file) {
+  const std::string path = PathIn(folder, LayoutOf(file).name);
+  const std::string source = PathIn(shipped, LayoutOf(file).name);
+  struct stat mine, theirs;
+  if (::stat(path.c_str(), &mine) != 0 || ::stat(source.c_str(), &theirs) != 0 || !S_ISREG(mine.st_mode) ||
+      mine.st_size != theirs.st_size)
+    return false;
+  std::string bytes, shippedBytes;
+  return ReadWholeFile(path, bytes) == 0 && ReadWholeFile(source, shippedBytes) == 0 && bytes == shippedBytes;
 }
 
 }  // namespace
+
+bool HoldsOnlyShippedFiles(const std::string& folder, const std::string& shipped, int first, int last) {
+  for (int file = first; file <= last; ++file)
+    if (!Lacks(PathIn(folder, LayoutOf(file).name)) && !SameAsShipped(folder, shipped, file)) return false;
+  return true;
+}
 
 void Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream& err,
           FileSystem& fileSystem) {
@@ -45,25 +53,29 @@ void Init(const std::string& folder, const std::string& shipped, std::ostream& o
   MakeFolder(folder);
   const FolderLock lock = LockForWriting(folder, "init", err, fileSystem);
   std::vector<int> wanted;
-  std::vector<int> kept;
+  bool kept = false;
   for (int file = HolNed; file <= AngAbc; ++file) {
     if (Lacks(PathIn(folder, LayoutOf(file).name))) {
       wanted.push_back(file);
     } else {
-      kept.push_back(file);
+      kept = true;
     }
   }
-  const bool partial = !kept.empty() && !wanted.empty();
-  if (!kept.empty()) wanted.clear();
+  // A dictionary of the folder's own is never mixed with the shipped one; what a seeding stopped
+  // part way placed is the shipped one.
+  const bool mixed = kept && !wanted.empty() && !HoldsOnlyShippedFiles(folder, shipped, HolNed, AngAbc);
+  if (mixed) wanted.clear();
   for (int file = HolGrm; file <= AngGrm; ++file)
     if (Lacks(PathIn(folder, LayoutOf(file).name))) wanted.push_back(file);
 
+  // All of them in place, or (after the next writer) none: one switch of files.
+  std::array<std::optional<std::string>, DataFileCount> files;
   std::vector<std::string> copied;
   for (int file : wanted) {
-    if (CopyUnlessFilled(PathIn(shipped, LayoutOf(file).name), folder, file, fileSystem))
-      copied.push_back(DataFileName(file));
+    files[static_cast<std::size_t>(file - 1)] = ReadFile(PathIn(shipped, LayoutOf(file).name));
+    copied.push_back(DataFileName(file));
   }
-  ThrowOnError(fileSystem.SyncFolder(folder), folder);
+  SwitchFiles(folder, files, fileSystem);
   if (copied.empty()) {
     out << "nothing copied: " << folder << " has its data files\n";
   } else {
@@ -71,7 +83,7 @@ void Init(const std::string& folder, const std::string& shipped, std::ostream& o
     for (const std::string& name : copied) out << ' ' << name;
     out << " from " << shipped << " into " << folder << '\n';
   }
-  if (partial)
+  if (mixed)
     out << "kept the dictionary in " << folder << " as it is: it holds some of the word and index files, "
         << "so the shipped ones are not mixed in\n";
 }

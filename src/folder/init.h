@@ -5,17 +5,27 @@
 #include <string>
 #include <vector>
 
+#include "store/formats.h"
 #include "store/record_file.h"
 namespace verbina::folder {
 
 // Seeds the folder, created when missing, from the shipped data files in `shipped`, under the
 // folder's lock (LockForWriting, which says on err what it recovered): a verb file is copied when
 // the folder lacks it (no file or an empty one); the eight word and index files are copied only
-// when the folder lacks all eight, so that a dictionary is never mixed from two. Never overwrites
-// a file that holds anything. Says on out what it copied.
-// Its files are written on fileSystem.
+// when the folder lacks all eight, or when each of them that it holds is the shipped one byte for
+// byte (a seeding stopped part way), so that a dictionary is never mixed from two. Never
+// overwrites a file that holds anything. The files are put in place in one switch (SwitchFiles):
+// stopped at any point, the folder holds none of them or, once the next writer ran, all. Says on
+// out what it copied. Its files are written on fileSystem.
 void Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream& err,
           FileSystem& fileSystem = PosixFileSystem());
+
+// True when each of the data files first to last that the folder holds (an empty one counts as
+// lacking) is byte for byte the shipped file of its name: a folder that holds none of them, or
+// what a seeding stopped part way left (the seeding of earlier builds placed one whole file at a
+// time).
+bool HoldsOnlyShippedFiles(const std::string& folder, const std::string& shipped, int first = 1,
+                           int last = DataFileCount);
 
 // The folders where init looks for the shipped data files of the tool in `toolFolder`: share/verbina
 // beside it (a build tree), then the data folder of its install prefix.

@@ -18,10 +18,11 @@ namespace {
 
 std::string DataFilePath(const std::string& folder, int file) { return PathIn(folder, LayoutOf(file).name); }
 
-bool HoldsNoDataFile(const std::string& folder) {
-  for (int file = 1; file <= DataFileCount; ++file)
-    if (!Lacks(DataFilePath(folder, file))) return false;
-  return true;
+// How many of the eleven files the folder lacks (none or an empty one).
+int Lacking(const std::string& folder) {
+  int lacking = 0;
+  for (int file = 1; file <= DataFileCount; ++file) lacking += Lacks(DataFilePath(folder, file)) ? 1 : 0;
+  return lacking;
 }
 
 void CheckUsable(const std::string& folder) {
@@ -69,19 +70,22 @@ SettledFolder SettleFolder(const std::optional<std::string>& given,
       throw ToolError(
           "no dictionary folder: HOME is not set (set VERBINA_DIR, or give the folder as an argument)");
     settled.path = *folder;
-    if (HoldsNoDataFile(settled.path)) {
-      const ShippedData shipped = findShipped();
-      if (shipped.folder) {
-        std::ostringstream ignored;
-        Init(settled.path, *shipped.folder, ignored, ignored, fileSystem);
-        settled.note = "a new dictionary in " + settled.path + ", copied from " + *shipped.folder;
-      } else {
-        MakeFolder(settled.path);
-        std::string places;
-        for (const std::string& place : shipped.looked) places += (places.empty() ? "" : ", ") + place;
-        settled.note = "no shipped dictionary found" + (places.empty() ? "" : " (looked in " + places + ")") +
-                       "; starting on empty files in " + settled.path;
-      }
+    const int lacking = Lacking(settled.path);
+    const ShippedData shipped = lacking > 0 ? findShipped() : ShippedData{};
+    if (shipped.folder && HoldsOnlyShippedFiles(settled.path, *shipped.folder)) {
+      // A new folder, or one whose seeding an earlier start did not finish.
+      std::ostringstream ignored;
+      Init(settled.path, *shipped.folder, ignored, ignored, fileSystem);
+      settled.note = lacking == DataFileCount
+                         ? "a new dictionary in " + settled.path + ", copied from " + *shipped.folder
+                         : "the dictionary in " + settled.path +
+                               ", copied part way by an earlier start, completed from " + *shipped.folder;
+    } else if (lacking == DataFileCount) {
+      MakeFolder(settled.path);
+      std::string places;
+      for (const std::string& place : shipped.looked) places += (places.empty() ? "" : ", ") + place;
+      settled.note = "no shipped dictionary found" + (places.empty() ? "" : " (looked in " + places + ")") +
+                     "; starting on empty files in " + settled.path;
     }
   }
   CheckUsable(settled.path);

@@ -25,10 +25,11 @@ struct SettledFolder {
 // With `given`, that folder, which must exist. Without, the user's folder (UserFolder): when it
 // is missing or holds none of the eleven files (an empty file counts as none), it is created and
 // seeded from the shipped data by init's rules; when no shipped data is found, it is created and
-// the note says so. Then the folder is checked: the program can enter it, the data files in it
-// are regular files it can read and write, and it can create the ones that are missing.
-// ToolError with one line when the folder cannot be used.
-// The seeding writes on fileSystem.
+// the note says so. One that lacks some of the files and holds only shipped ones, byte for byte
+// (a seeding stopped part way by an earlier build), gets those it lacks (HoldsOnlyShippedFiles). Then the
+// folder is checked: the program can enter it, the data files in it are regular files it can read and write,
+// and it can create the ones that are missing. ToolError with one line when the folder cannot be used. The
+// seeding writes on fileSystem.
 SettledFolder SettleFolder(const std::optional<std::string>& given,
                            const std::function<ShippedData()>& findShipped = FindProgramShippedData,
                            FileSystem& fileSystem = PosixFileSystem());

@@ -251,7 +251,13 @@ void DataFiles::Change::KeepLength(int file) {
 void DataFiles::Change::KeepRecord(int file, double n, std::string_view bytes) {
   if (!ValidFile(file) || bytes.size() != static_cast<std::size_t>(RecordLength(file)))
     throw std::logic_error("a kept record must be one whole record of its file");
-  Keep(JournalStep::Record(file, files_.RecordOffset(file, n), std::string(bytes)));
+  const std::int64_t offset = files_.RecordOffset(file, n);
+  const std::int64_t length = files_.LengthOf(file);
+  // Recovery puts a record back only where the file holds it, whole or cut off at its end. One
+  // beyond the end of its file (a word file shorter than hol.ned) is taken back by cutting the file
+  // to its length, and so is what putting back a cut-off one adds.
+  if (offset + RecordLength(file) > length) Keep(JournalStep::Length(file, length));
+  if (offset < length) Keep(JournalStep::Record(file, offset, std::string(bytes)));
 }
 
 void DataFiles::Change::Commit(double recordCount) {

@@ -66,7 +66,8 @@ class DataFiles {
 
     // The file is cut back to its present length. Kept before the change's first write.
     void KeepLength(int file);
-    // Record n gets these bytes back (what it holds now); they must be one whole record.
+    // Record n gets these bytes back (what it holds now); they must be one whole record. What a
+    // record beyond the file's end adds is taken back by keeping the file's length as well.
     void KeepRecord(int file, double n, std::string_view bytes);
     // The change stands: its files are flushed and its journal removed. A record count above
     // RecordCount becomes RecordCount: an entry that the change appends counts from here on.

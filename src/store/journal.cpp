@@ -98,9 +98,13 @@ bool ParseOffset(std::string_view text, std::int64_t& value) {
   return error == std::errc() && end == text.data() + text.size() && value >= 0;
 }
 
-// A rename only ever puts a temporary file of the folder over one of its data files.
+// A rename only ever puts a temporary file of the folder over the data file it was made for: from
+// has the temporary-name pattern of to (".hol.ned.verbina-XXXXXX" for hol.ned).
 bool SafeRename(std::string_view from, std::string_view to) {
-  return IsTemporaryName(from) && FileNumberOf(to) != 0;
+  if (FileNumberOf(to) == 0 || !IsTemporaryName(from)) return false;
+  const std::string pattern = TemporaryPattern(to);
+  return from.size() == pattern.size() &&
+         from.substr(0, from.size() - 6) == pattern.substr(0, pattern.size() - 6);
 }
 
 bool ParseStep(std::string_view line, JournalStep& step) {
@@ -275,8 +279,11 @@ JournalRead ReadJournal(const std::string& folder) {
     if (errno != ENOENT) read.error = errno;
     return read;
   }
-  if (!S_ISREG(info.st_mode) || info.st_size > 1 << 20) {
+  if (!S_ISREG(info.st_mode) || info.st_size > MaxJournalBytes) {
     read.state = JournalRead::State::Damaged;
+    if (S_ISREG(info.st_mode))
+      read.why = std::to_string(info.st_size) + " bytes, more than a journal of any change (at most " +
+                 std::to_string(MaxJournalBytes) + ")";
     return read;
   }
   std::string text;
@@ -330,8 +337,79 @@ std::string RecoveryText(const Recovery& recovery) {
   if (recovery.entryTakenOut) add("an unfinished new entry taken out");
   if (recovery.overwriteUndone) add("an unfinished overwrite undone, the old words put back");
   if (recovery.indexesRebuilt) add("an unfinished sort completed, the indexes rebuilt from the word files");
-  if (recovery.filesSwitched) add("an unfinished switch of files (import or repair) completed");
+  if (recovery.filesSwitched) add("an unfinished switch of files (import, repair or init) completed");
   return text;
+}
+
+StepsCheck CheckSteps(const std::string& folder, const std::vector<JournalStep>& steps) {
+  StepsCheck check;
+  // The length of each data file as recovery will find it, once the renames are made: -1 until
+  // looked at.
+  std::array<std::int64_t, DataFileCount> lengths;
+  lengths.fill(-1);
+  auto look = [&](const std::string& name, bool follow, struct stat& info) {
+    const std::string path = PathIn(folder, name);
+    if ((follow ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) == 0) return true;
+    if (errno != ENOENT) {
+      check.error = errno;
+      check.what = name;
+    }
+    return false;
+  };
+  auto line = [&steps](const JournalStep& step) {
+    return "line " + std::to_string(&step - steps.data() + 2);  // the first line names the format
+  };
+  for (const JournalStep& step : steps) {
+    if (step.kind != JournalStep::Kind::Rename) continue;
+    struct stat info;
+    if (!look(step.from, false, info)) {
+      if (check.error != 0) return check;
+      continue;  // renamed already
+    }
+    if (!S_ISREG(info.st_mode)) {
+      check.damage = line(step) + " renames " + step.from + ", which is not a regular file";
+      return check;
+    }
+    lengths[static_cast<std::size_t>(FileNumberOf(step.to) - 1)] = info.st_size;
+  }
+  // Undone latest first, as recovery does: a file is only ever cut back, and a record goes back
+  // on a record boundary where the file holds it (whole, or cut off at the file's end).
+  for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
+    if (step->kind != JournalStep::Kind::Length && step->kind != JournalStep::Kind::Record) continue;
+    const std::string name = DataFileName(step->file);
+    std::int64_t& length = lengths[static_cast<std::size_t>(step->file - 1)];
+    if (length < 0) {
+      struct stat info;
+      length = 0;  // a missing file is created empty
+      if (look(name, true, info)) {
+        length = info.st_size;
+      } else if (check.error != 0) {
+        return check;
+      }
+    }
+    if (step->kind == JournalStep::Kind::Length) {
+      if (step->offset > length) {
+        check.damage = line(*step) + " would make " + name + " longer (" + std::to_string(length) +
+                       " bytes, not " + std::to_string(step->offset) + ")";
+        return check;
+      }
+      length = step->offset;
+      continue;
+    }
+    const std::int64_t recordLength = LayoutOf(step->file).recordLength;
+    if (step->offset >= length) {
+      check.damage = line(*step) + " writes a record beyond the end of " + name + " (" +
+                     std::to_string(length) + " bytes)";
+      return check;
+    }
+    if (step->offset % recordLength != 0) {
+      check.damage = line(*step) + " writes off the record boundaries of " + name + " (" +
+                     std::to_string(recordLength) + " bytes each)";
+      return check;
+    }
+    length = std::max(length, step->offset + recordLength);  // a cut-off last record made whole
+  }
+  return check;
 }
 
 int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& done, std::string& what) {
@@ -345,6 +423,12 @@ int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& d
     case JournalRead::State::Damaged: return EBADMSG;
     case JournalRead::State::Whole: break;
   }
+  const StepsCheck check = CheckSteps(folder, journal.steps);
+  if (check.error != 0) {
+    what = check.what;
+    return check.error;
+  }
+  if (!check.damage.empty()) return EBADMSG;
   // Files are switched first, so that the files opened afterwards are the new ones.
   bool renamed = false;
   for (const JournalStep& step : journal.steps) {
@@ -352,6 +436,7 @@ int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& d
     const std::string from = PathIn(folder, step.from);
     struct stat info;
     if (::lstat(from.c_str(), &info) != 0) continue;  // renamed already
+    if (!S_ISREG(info.st_mode)) return EBADMSG;       // replaced since it was checked
     if (const int error = fileSystem.Rename(from, PathIn(folder, step.to))) {
       what = step.to;
       return error;
@@ -373,8 +458,10 @@ int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& d
       return error;
     }
   }
-  for (const JournalStep& step : journal.steps) {
-    if (step.kind != JournalStep::Kind::BuildIndexesFromWords) continue;
+  const bool rebuild = std::any_of(journal.steps.begin(), journal.steps.end(), [](const JournalStep& step) {
+    return step.kind == JournalStep::Kind::BuildIndexesFromWords;
+  });
+  if (rebuild) {
     if (const int error = BuildIndexesFromWords(files, what)) return error;
   }
   if (const int error = files.SyncAll(what)) return error;

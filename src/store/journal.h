@@ -15,6 +15,10 @@ namespace verbina {
 // flushed before the change's first write and removed once the changed files are flushed. The
 // next writer (under the folder's lock) finishes or undoes what it finds there.
 inline constexpr std::string_view JournalFileName = ".verbina.journal";
+// The largest journal a writer puts in place is a switch of the eleven files, 466 bytes (eleven
+// renames of 39 bytes, the first and the last line); an overwrite writes under 200. A text of more
+// than this, 140 times that, is no journal of ours and is damaged.
+inline constexpr long long MaxJournalBytes = 64 * 1024;
 
 struct JournalStep {
   enum class Kind {
@@ -56,7 +60,8 @@ struct JournalRead {
   enum class State { None, Torn, Damaged, Whole };
   State state = State::None;
   std::vector<JournalStep> steps;
-  int error = 0;  // reading it failed with this error number
+  int error = 0;    // reading it failed with this error number
+  std::string why;  // for some damage: why, in a few words ("70000 bytes, more than ...")
 };
 JournalRead ParseJournal(std::string_view text);
 JournalRead ReadJournal(const std::string& folder);
@@ -73,17 +78,32 @@ struct Recovery {
   bool entryTakenOut = false;    // a new entry that was not finished: the files cut back
   bool overwriteUndone = false;  // an overwrite that was not finished: the old words put back
   bool indexesRebuilt = false;   // a sort that was not finished: the indexes built from the word files
-  bool filesSwitched = false;    // an import or repair stopped while it switched files: finished
+  bool filesSwitched = false;    // an import, repair or init stopped while it switched files: finished
   bool Any() const { return entryTakenOut || overwriteUndone || indexesRebuilt || filesSwitched; }
 };
 Recovery RecoveryOf(const std::vector<JournalStep>& steps);
 // "an unfinished new entry taken out; ..." in English.
 std::string RecoveryText(const Recovery& recovery);
 
+// What recovering a whole journal's steps would do in the folder as it stands that no change of a
+// writer leaves to do: a file made longer (a length beyond its present one), a record written
+// beyond its file's end or off the file's record boundaries, a rename of something that is not a
+// regular file (a symbolic link, a folder). Recovery only ever finishes the renames of its own
+// temporary files, cuts files back and puts records back where their file holds them (whole, or
+// cut off at its end). Looks at the folder only (lstat and stat), creating nothing.
+struct StepsCheck {
+  std::string damage;  // what is wrong, for the user ("line 3 would make hol.ned longer ..."); empty: none
+  int error = 0;       // a look at a file failed with this error number
+  std::string what;    // that file's name
+};
+StepsCheck CheckSteps(const std::string& folder, const std::vector<JournalStep>& steps);
+
 // Finishes or undoes the unfinished change of a folder, if its journal holds one, and removes the
-// journal; the caller holds the folder's lock. Answers 0 or an error number, with `what` naming
-// what failed; the journal then stays for the next try. The files are opened, renamed and removed
-// on fileSystem.
+// journal; the caller holds the folder's lock. A journal that is damaged, or whose steps CheckSteps
+// finds wrong, is left as it is and nothing changes (EBADMSG). The indexes are rebuilt once
+// however many steps ask for it. Answers 0 or an error number, with `what` naming what failed;
+// the journal then stays for the next try. The files are opened, renamed and removed on
+// fileSystem.
 int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& done, std::string& what);
 
 }  // namespace verbina

@@ -211,6 +211,28 @@ TEST(DataToolE2E, InitFindsTheShippedFilesInTheBuildTree) {
   EXPECT_EQ(DataFiles(folder.path), DataFiles(ShippedInBuild));
 }
 
+// Over the file size limit init fails in one line and copies nothing, rather than being killed by
+// SIGXFSZ part way; the next init copies all eleven files.
+TEST(DataToolE2E, InitOverTheFileSizeLimitCopiesNothing) {
+  Folder folder;
+  const std::string dir = folder.File("d");
+  ProcessResult r =
+      RunProcess({"/bin/sh", "-c", "ulimit -f 200; exec \"$0\" init -d \"$1\"", VERBINA_DATA_BINARY, dir});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_TRUE(r.err.starts_with("verbina-data init: " + dir + "/.hol.abc.verbina-")) << r.err;
+  EXPECT_TRUE(r.err.ends_with(": File too large\n")) << r.err;
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename());
+  EXPECT_EQ(names, std::vector<std::string>{".verbina.lock"});
+
+  r = Tool({"init", "-d", dir});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(r.out.starts_with("copied hol.ned nem.ned slo.ned ang.ned hol.abc")) << r.out;
+  EXPECT_EQ(DataFiles(dir), DataFiles(ShippedInBuild));
+  EXPECT_EQ(Tool({"check", "-d", dir}).status, 0);
+}
+
 TEST(DataToolE2E, InstallPutsProgramToolAndDataInPlaceAndInitFindsThem) {
   Folder folder;
   const std::string prefix = folder.File("prefix");

@@ -163,5 +163,30 @@ TEST(FolderE2E, AFolderItCannotUseEndsInOneLineBeforeTheTerminalIsTouched) {
   }
 }
 
+// Over the file size limit (ulimit -f 200, and the shipped index files are larger) the first
+// start's seeding fails in one line, with status 2 rather than killed by SIGXFSZ part way, and
+// copies nothing; the next start seeds the whole dictionary and opens it.
+TEST(FolderE2E, ASeedingOverTheFileSizeLimitCopiesNothingAndTheNextStartSeedsAll) {
+  TmuxSession limited;
+  const std::string folder = limited.Path("mine");
+  std::vector<std::string> command = {"/bin/sh", "-c", "ulimit -f 200; exec \"$@\"", "sh"};
+  for (const std::string& part : ProgramCommand(limited, {"VERBINA_DIR=" + folder}, {}))
+    command.push_back(part);
+  limited.Start(command);
+  const std::optional<int> status = limited.WaitForExit();
+  ASSERT_TRUE(status) << limited.Screen();
+  EXPECT_EQ(*status, 2);
+  const std::string said = Trim(Joined(limited.Screen()));
+  EXPECT_TRUE(said.starts_with("verbina: " + folder + "/.hol.abc.verbina-")) << said;
+  EXPECT_TRUE(said.ends_with(": File too large")) << said;
+  EXPECT_EQ(limited.TerminalRestoreProblems(), "");
+  for (const char* name : DataFileNames) EXPECT_FALSE(fs::exists(folder + "/" + name)) << name;
+
+  TmuxSession next(limited.Directory());
+  ASSERT_NO_FATAL_FAILURE(StartAtMainScreen(next, ProgramCommand(next, {"VERBINA_DIR=" + folder}, {})));
+  QuitFromMainScreen(next);
+  EXPECT_EQ(DataFiles(folder), DataFiles(ShippedInBuild));
+}
+
 }  // namespace
 }  // namespace verbina::e2e

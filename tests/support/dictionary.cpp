@@ -28,6 +28,15 @@ void WriteDictionary(const TempDir& dir, const std::vector<Entry>& entries) {
     dir.Write(std::string(DataFiles::FileName(file)), files[static_cast<std::size_t>(file - 1)]);
 }
 
+void WriteWholeDictionary(const TempDir& dir) {
+  WriteDictionary(
+      dir,
+      {{"een", "eins", "jeden", "one"}, {"twee", "zwei", "dva", "two"}, {"drie", "drei", "tri", "three"}});
+  for (int file = HolGrm; file <= AngGrm; ++file)
+    dir.Write(std::string(DataFiles::FileName(file)),
+              std::string(static_cast<std::size_t>(DataFiles::RecordLength(file)), 'v'));
+}
+
 std::optional<ProgramEnd> ProgramRun::Run() {
   try {
     return RunProgram(console, files);

@@ -19,6 +19,9 @@ using Entry = std::array<std::string, 4>;
 
 // Writes the four word files and four index files (sorted, A to Z folded, stable) of entries.
 void WriteDictionary(const TempDir& dir, const std::vector<Entry>& entries);
+// A whole small dictionary of all eleven files, which the check passes: three entries and a verb
+// in each verb file.
+void WriteWholeDictionary(const TempDir& dir);
 // A word field or index record as stored.
 std::string WordField(const std::string& word);
 std::string IndexRecord(const std::string& word, long record);

@@ -68,6 +68,43 @@ std::vector<int> CaughtSignals() {
   return signals;
 }
 
+// The actions the program's own replace, put back when the terminal is given back. The program
+// installs its own before it settles its folder (CatchEndSignals), the terminal at the latest.
+struct SavedActions {
+  bool caught = false;
+  std::vector<int> signals;
+  std::vector<struct sigaction> actions;
+  struct sigaction fileSize {};
+};
+SavedActions g_saved;
+
+void CatchSignals() {
+  if (g_saved.caught) return;
+  g_saved.caught = true;
+  g_saved.signals = CaughtSignals();
+  g_saved.actions.resize(g_saved.signals.size());
+  struct sigaction action {};
+  action.sa_handler = OnSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a blocked poll returns
+  for (std::size_t i = 0; i < g_saved.signals.size(); ++i)
+    sigaction(g_saved.signals[i], &action, &g_saved.actions[i]);
+  // A write beyond the file size limit then fails with EFBIG, which is reported and undone like
+  // a full disk, instead of ending the program in the middle of an entry or of the seeding.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGXFSZ, &ignore, &g_saved.fileSize);
+}
+
+void ReleaseSignals() {
+  if (!g_saved.caught) return;
+  g_saved.caught = false;
+  for (std::size_t i = 0; i < g_saved.signals.size(); ++i)
+    sigaction(g_saved.signals[i], &g_saved.actions[i], nullptr);
+  sigaction(SIGXFSZ, &g_saved.fileSize, nullptr);
+}
+
 // Faults of the program itself end it at once: the terminal is put back from the handler, then
 // the signal is raised again with its default action. The next start recovers an unfinished change.
 constexpr int FatalSignals[] = {SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGSYS, SIGTRAP};
@@ -164,10 +201,7 @@ struct TerminalBackend::Impl {
   KeyDecoder decoder;
   int wakeRead = -1;
   int wakeWrite = -1;
-  std::vector<int> caughtSignals = CaughtSignals();
-  std::vector<struct sigaction> savedActions = std::vector<struct sigaction>(caughtSignals.size());
   std::array<struct sigaction, std::size(FatalSignals)> savedFatalActions{};
-  struct sigaction savedFileSizeAction {};
   bool inputLost = false;
 
   bool tooSmall = false;
@@ -216,23 +250,12 @@ void TerminalBackend::Impl::Start() {
   wakeRead = fds[0];
   wakeWrite = fds[1];
   g_wakeWrite = wakeWrite;
-  g_endSignal = 0;
+  if (!g_saved.caught)
+    g_endSignal = 0;  // one caught since CatchEndSignals ends the program at the first poll
   g_resized = 0;
 
   // Installed before ncurses starts, so that it leaves these signals to us.
-  struct sigaction action {};
-  action.sa_handler = OnSignal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a blocked poll returns
-  for (std::size_t i = 0; i < caughtSignals.size(); ++i) {
-    sigaction(caughtSignals[i], &action, &savedActions[i]);
-  }
-  // A write beyond the file size limit then fails with EFBIG, which is reported and undone like
-  // a full disk, instead of ending the program in the middle of an entry.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGXFSZ, &ignore, &savedFileSizeAction);
+  CatchSignals();
   if (tcgetattr(STDIN_FILENO, &g_savedModes) == 0) g_haveSavedModes = 1;
   g_resetLength = 0;
   struct sigaction fatal {};
@@ -283,10 +306,7 @@ void TerminalBackend::Impl::Stop() {
     term = nullptr;
   }
   std::fflush(stdout);
-  for (std::size_t i = 0; i < caughtSignals.size(); ++i) {
-    sigaction(caughtSignals[i], &savedActions[i], nullptr);
-  }
-  sigaction(SIGXFSZ, &savedFileSizeAction, nullptr);
+  ReleaseSignals();
   for (std::size_t i = 0; i < std::size(FatalSignals); ++i) {
     sigaction(FatalSignals[i], &savedFatalActions[i], nullptr);
   }
@@ -500,6 +520,10 @@ std::string TerminalBackend::TerminalTypeProblem() {
 }
 
 bool TerminalBackend::StdioIsTerminal() { return isatty(STDIN_FILENO) == 1 && isatty(STDOUT_FILENO) == 1; }
+
+void TerminalBackend::CatchEndSignals() { CatchSignals(); }
+
+int TerminalBackend::EndSignal() { return g_endSignal; }
 
 TerminalBackend::TerminalBackend() : impl_(std::make_unique<Impl>()) {
   if (g_active != nullptr) throw std::logic_error("TerminalBackend: the terminal is already taken");
