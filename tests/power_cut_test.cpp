@@ -268,10 +268,7 @@ std::vector<Writer> Writers() {
          return std::vector<Outcome>{{"as before", AllOf(before), false},
                                      {"repaired, the old files kept", Done(self)}};
        }});
-  // init of an empty folder. It puts its files in place one by one and flushes the folder once, at
-  // the end: a file system that commits some of those names on its own before that flush leaves part
-  // of a dictionary, which no start seeds again. Cut only where nothing unflushed is kept, until init
-  // puts its files in place all together.
+  // init of an empty folder: its files put in place together, in one journalled switch.
   writers.push_back(
       {"AnInit", [](const TempDir&) {},
        [](const std::string& folder, FileSystem& fileSystem) {
@@ -284,8 +281,7 @@ std::vector<Writer> Writers() {
          TempDir shipped;
          WriteShipped(shipped);
          return std::vector<Outcome>{{"no dictionary", NoDictionary()}, {"seeded", AllOf(shipped)}};
-       },
-       false});
+       }});
   // The program's first start in the user's folder, which it seeds through init.
   writers.push_back(
       {"TheSeeding", [](const TempDir&) {},
@@ -304,8 +300,7 @@ std::vector<Writer> Writers() {
          TempDir shipped;
          WriteShipped(shipped);
          return std::vector<Outcome>{{"no dictionary", NoDictionary()}, {"seeded", AllOf(shipped)}};
-       },
-       false});
+       }});
   // The start that recovers what a writer stopped in the middle of a new entry left.
   writers.push_back({"TheRecovery",
                      [](const TempDir& dir) {
