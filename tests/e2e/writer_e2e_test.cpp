@@ -59,15 +59,11 @@ void TypeOneWordAndAHalf(TmuxSession& session) {
   EXPECT_EQ(SizeOf(session, "hol.ned"), 80);  // the first word is written
 }
 
-TEST(WriterE2E, ASecondWriterIsRefusedAndReadersSayThatTheFolderIsInUse) {
-  TmuxSession first;
-  WriteEntries(first.Directory());
-  first.Start({VERBINA_BINARY, "."});
-  ASSERT_NO_FATAL_FAILURE(PassTheTitle(first, TableDrawn));
-  const std::string pid = std::to_string(first.ProgramPid());
-  const std::string inUse =
-      " is in use by process " + pid + " (another verbina or verbina-data writes to it)";
-
+// While the first session's program runs: a second program on its folder is refused before it
+// touches the terminal, naming the holder ("process 4321", "another process"), and so is a writer
+// of the tool, while a reader says that the folder is in use.
+void ExpectASecondWriterRefused(const TmuxSession& first, const std::string& holder) {
+  const std::string inUse = " is in use by " + holder + " (another verbina or verbina-data writes to it)";
   TmuxSession second(first.Directory());
   const std::string errors = first.Directory() + "/../second-errors";
   second.Start({"/bin/sh", "-c", std::string("exec ") + VERBINA_BINARY + " . 2>../second-errors"});
@@ -85,10 +81,55 @@ TEST(WriterE2E, ASecondWriterIsRefusedAndReadersSayThatTheFolderIsInUse) {
   ProcessResult check = RunProcess({VERBINA_DATA_BINARY, "check", "-d", first.Directory()});
   EXPECT_EQ(check.status, 0) << check.out;
   EXPECT_NE(check.err.find(inUse + "; what is read may be changing"), std::string::npos) << check.err;
-
   EXPECT_TRUE(first.Running());
+}
+
+TEST(WriterE2E, ASecondWriterIsRefusedAndReadersSayThatTheFolderIsInUse) {
+  TmuxSession first;
+  WriteEntries(first.Directory());
+  first.Start({VERBINA_BINARY, "."});
+  ASSERT_NO_FATAL_FAILURE(PassTheTitle(first, TableDrawn));
+  ExpectASecondWriterRefused(first, "process " + std::to_string(first.ProgramPid()));
   QuitFromMainScreen(first);
   EXPECT_EQ(RunProcess({VERBINA_DATA_BINARY, "repair", "-d", first.Directory()}).status, 0);
+}
+
+// The lock holds while the program runs even when its lock file is removed or replaced: no
+// process can be named then, but every second writer is refused, and none of them appends the
+// entry that the first one writes. Once the first ends, the next writer takes the folder.
+TEST(WriterE2E, ASecondWriterIsRefusedWhenTheLockFileIsRemovedOrReplaced) {
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced ? "replaced" : "removed");
+    TmuxSession first;
+    WriteEntries(first.Directory());
+    first.Start({VERBINA_BINARY, "."});
+    ASSERT_NO_FATAL_FAILURE(PassTheTitle(first, TableDrawn));
+    const std::string lockFile = first.Path(".verbina.lock");
+    ASSERT_EQ(::unlink(lockFile.c_str()), 0);
+    if (replaced) {
+      first.WriteFile(".planted", "1\n");
+      ASSERT_EQ(::rename(first.Path(".planted").c_str(), lockFile.c_str()), 0);
+    }
+    ExpectASecondWriterRefused(first, "another process");
+
+    first.Type("p");
+    ASSERT_TRUE(first.WaitUntil(TextAt(23, 1, "Chces to slovo prepisat")));
+    first.Type("n");
+    for (const char* word : {"huisje", "Hauschen", "domcek", "little house"}) {
+      first.Type(word);
+      first.Press("Enter");
+    }
+    ASSERT_TRUE(first.WaitUntil(TextAt(12, 62, "little house")));
+    first.Type(" ");
+    ASSERT_TRUE(first.WaitUntil(TextAt(11, 42, "domcek")));
+    QuitFromMainScreen(first);
+    ExpectRecords(first, 4);
+    EXPECT_EQ(Problems(first), "");
+    ProcessResult lookup = RunProcess({VERBINA_DATA_BINARY, "lookup", "-d", first.Directory(), "domcek"});
+    EXPECT_EQ(lookup.status, 0) << lookup.err;
+    EXPECT_NE(lookup.out.find("little house"), std::string::npos) << lookup.out;
+    EXPECT_EQ(RunProcess({VERBINA_DATA_BINARY, "repair", "-d", first.Directory()}).status, 0);
+  }
 }
 
 // A signal that is no fault of the program, between two words: the entry is undone, the files are
