@@ -275,11 +275,7 @@ int Lookup(const std::string& folder, const std::string& word, int language, boo
   folder::RequireFolder(folder);
   folder::NoteWriter(folder, "lookup", err);
   const FolderImage files = ReadFolderImage(folder);
-  for (int l = 1; l <= 4; ++l) {
-    const int file = WordFile(l);
-    if (!files.Present(file) && !files.Missing(file))
-      throw ToolError(files.Path(file) + ": " + std::strerror(files.Error(file)));
-  }
+  for (int l = 1; l <= 4; ++l) folder::RequireReadable(files, WordFile(l));
   auto words = [&files](int l) -> const std::string& { return files[WordFile(l)]; };
   const std::string key = LookupKey(word);
   if (key.empty()) {
