@@ -16,6 +16,7 @@
 #include "e2e/test_files.h"
 #include "e2e/tmux_session.h"
 #include "store/files.h"
+#include "store/folder_lock.h"
 #include "support/problems.h"
 
 namespace verbina::e2e {
@@ -147,6 +148,29 @@ TEST(WriterE2E, AnOrderlySignalBetweenTwoWordsUndoesTheEntry) {
     ExpectRecords(session, 3);
     EXPECT_EQ(SizeOf(session, ".verbina.journal"), -1);
     EXPECT_EQ(Problems(session), "");
+  }
+}
+
+// A termination or a hang-up while the program waits for a key on the main screen ends it at once
+// (no key comes), the orderly way: status 128 + the signal, the terminal restored, the folder's
+// lock released and its files as they were.
+TEST(WriterE2E, ASignalDuringTheIdleWaitEndsTheProgramAtOnce) {
+  for (int sig : {SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(strsignal(sig));
+    TmuxSession session;
+    WriteEntries(session.Directory());
+    const std::vector<std::string> before = DataFiles(session.Directory());
+    session.Start({VERBINA_BINARY, "."});
+    ASSERT_NO_FATAL_FAILURE(PassTheTitle(session, TableDrawn));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into the wait for a key
+    ASSERT_EQ(::kill(session.ProgramPid(), sig), 0);
+    const std::optional<int> status = session.WaitForExit();
+    ASSERT_TRUE(status) << session.Screen();
+    EXPECT_EQ(*status, 128 + sig);
+    EXPECT_EQ(session.TerminalRestoreProblems(), "");
+    EXPECT_EQ(FolderWriter(session.Directory()), 0);
+    EXPECT_EQ(DataFiles(session.Directory()), before);
+    EXPECT_EQ(SizeOf(session, ".verbina.journal"), -1);
   }
 }
 
