@@ -1,12 +1,17 @@
 // The real program as a writer of its folder: a second writer is refused, an orderly signal in the
 // middle of an entry undoes it, a kill is recovered at the next start, and a write over the file
 // size limit is reported and undone.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -172,6 +177,65 @@ TEST(WriterE2E, ASignalDuringTheIdleWaitEndsTheProgramAtOnce) {
     EXPECT_EQ(DataFiles(session.Directory()), before);
     EXPECT_EQ(SizeOf(session, ".verbina.journal"), -1);
   }
+}
+
+// The system call a process is in: its number, -1 when it runs or it cannot be read.
+long SystemCallOf(int pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  return in >> number ? number : -1;
+}
+
+// A signal that comes while the program is busy, not yet waiting, still ends the wait that
+// follows at once. Here it comes while the program draws: the tmux server is stopped, so that it
+// reads nothing from the terminal, and resizes of the terminal make the program draw the whole
+// screen again until a write to the terminal blocks; then SIGTERM, then tmux goes on.
+TEST(WriterE2E, ASignalWhileTheProgramDrawsEndsTheWaitThatFollows) {
+  TmuxSession session;
+  WriteEntries(session.Directory());
+  session.Start({VERBINA_BINARY, "."});
+  ASSERT_NO_FATAL_FAILURE(PassTheTitle(session, TableDrawn));
+  const int pid = session.ProgramPid();
+  std::istringstream pane(
+      session.Tmux({"display-message", "-p", "-t", "=verbina:", "#{pane_tty} #{pid}"}).out);
+  std::string tty;
+  int server = -1;
+  ASSERT_TRUE(pane >> tty >> server);
+  const int terminal = ::open(tty.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  ASSERT_GE(terminal, 0) << tty;
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));  // into the wait for a key
+  if (SystemCallOf(pid) < 0) GTEST_SKIP() << "the system call of a process cannot be read here";
+
+  ASSERT_EQ(::kill(server, SIGSTOP), 0);
+  bool drawing = false;
+  for (int resize = 0; resize < 400 && !drawing; ++resize) {
+    const winsize size{25, static_cast<unsigned short>(resize % 2 == 0 ? 81 : 80), 0, 0};
+    ::ioctl(terminal, TIOCSWINSZ, &size);
+    for (int look = 0; look < 20 && !drawing; ++look) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const long call = SystemCallOf(pid);
+      drawing = call == SYS_write || call == SYS_writev;
+    }
+    // Blocked only when a write stays so.
+    if (drawing) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      const long call = SystemCallOf(pid);
+      drawing = call == SYS_write || call == SYS_writev;
+    }
+  }
+  if (drawing) ::kill(pid, SIGTERM);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const winsize size{25, 80, 0, 0};
+  ::ioctl(terminal, TIOCSWINSZ, &size);
+  ::kill(server, SIGCONT);
+  ::close(terminal);
+  if (!drawing) GTEST_SKIP() << "no write to the terminal blocked";
+
+  const std::optional<int> status = session.WaitForExit();
+  ASSERT_TRUE(status) << "still waiting:" << session.Screen();
+  EXPECT_EQ(*status, 128 + SIGTERM);
+  EXPECT_EQ(session.TerminalRestoreProblems(), "");
+  EXPECT_EQ(FolderWriter(session.Directory()), 0);
 }
 
 // SIGKILL after the first word: the next start takes the half entry out and says so on row 23.
