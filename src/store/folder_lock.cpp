@@ -90,11 +90,12 @@ FolderLock& FolderLock::operator=(FolderLock&& other) noexcept {
 std::string FolderLock::Take(const std::string& folder, FileSystem& fileSystem) {
   Release();
   const std::string cannot = "cannot lock " + FolderShown(folder) + ": ";
-  // The folder first: a writer that holds it is found even when its lock file is gone.
-  // Where that cannot be (a folder that may not be read, a file system that cannot lock one), the
-  // lock file alone holds.
+  // The folder first: a writer that holds it is found even when its lock file is gone. Where that
+  // cannot be (a folder that may not be read, a file system that cannot lock one), the lock file
+  // alone holds; a folder that cannot be opened at all is named by the lock file's failure.
   folderFd_ = OpenFolder(folder);
-  if (folderFd_ < 0 && errno != EACCES) return cannot + std::strerror(errno);
+  if (folderFd_ < 0 && (errno == EMFILE || errno == ENFILE || errno == ENOMEM))
+    return cannot + std::strerror(errno);
   if (folderFd_ >= 0) {
     if (const int error = LockDescriptor(folderFd_, LOCK_EX | LOCK_NB); error == EWOULDBLOCK) {
       Release();
