@@ -4,7 +4,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include "store/dictionary_build.h"
 #include "store/journal.h"
 #include "support/dictionary.h"
+#include "support/faulty_files.h"
 #include "support/problems.h"
 #include "support/source_tables.h"
 
@@ -367,6 +370,129 @@ TEST(DataRepair, NoSymbolicLinkIsFollowedAndNoBackupOverwritten) {
   for (const char* name : {".hol.abc.bak.new", ".hol.abc.new", "hol.abc.bak", ".hol.grm.init"})
     EXPECT_TRUE(fs::is_symlink(dir.File(name))) << name;
   EXPECT_TRUE(fs::is_symlink(out.File(".entries.tsv.new")));
+}
+
+// A file system on which no hard link can be made (as on some network and FAT file systems), or
+// on which a link fails with an error.
+class LinksFail : public testing::FaultyFileSystem {
+ public:
+  explicit LinksFail(int error) : error_(error) {}
+  int Link(const std::string&, const std::string&) override { return error_; }
+
+ private:
+  int error_;
+};
+
+// A backup kept whole and linked into place, renamed into place where no hard link can be made,
+// or the file itself given a second name (one too long to be read whole).
+struct BackupWay {
+  const char* what;
+  int file;
+  bool tooLong;
+  int linkError;  // what every link answers, 0: links work
+};
+const BackupWay BackupWays[] = {
+    {"a copy linked", HolAbc, false, 0},
+    {"a copy renamed, no hard links", HolAbc, false, EPERM},
+    {"the file linked", SloAbc, true, 0},
+};
+
+// The folder with the file damaged, too long to be read whole when the way says so.
+void WriteDamaged(const TempDir& dir, const BackupWay& way) {
+  Files files = Healthy();
+  if (!way.tooLong) SetRecord(Of(files, way.file), way.file, 1, IndexRecordBytes("broken", 1));
+  WriteFiles(dir, files);
+  if (way.tooLong) {
+    ASSERT_EQ(::truncate(dir.File(DataFileName(way.file)).c_str(), 300'000), 0);
+  }
+}
+
+// A backup name that is taken, by a file or by a symbolic link, is never counted as placed: the
+// new backup goes to the next free name, the output names it, and the older one keeps its bytes.
+TEST(DataRepair, ATakenBackupNameIsNeverCountedAsPlaced) {
+  for (const BackupWay& way : BackupWays) {
+    for (const bool link : {false, true}) {
+      SCOPED_TRACE(std::string(way.what) + (link ? ", NAME.bak a symbolic link" : ", NAME.bak a file"));
+      TempDir dir, elsewhere;
+      ASSERT_NO_FATAL_FAILURE(WriteDamaged(dir, way));
+      const std::string name = DataFileName(way.file);
+      const std::string old = dir.Read(name);
+      if (link) {
+        elsewhere.Write("victim", "mine");
+        fs::create_symlink(elsewhere.File("victim"), dir.File(name + ".bak"));
+      } else {
+        dir.Write(name + ".bak", "older");
+      }
+      LinksFail links(way.linkError);
+      testing::FaultyFileSystem plain;
+      std::ostringstream out, err;
+      ASSERT_EQ(data::Repair(dir.path(), out, err, way.linkError != 0 ? links : plain), data::ExitOk)
+          << err.str();
+      EXPECT_NE(out.str().find("the old files are kept in " + dir.path() + ": " + name +
+                               ".2.bak\nolder backups are kept as they are: " + name + ".bak\n"),
+                std::string::npos)
+          << out.str();
+      EXPECT_EQ(dir.Read(name + ".2.bak"), old);
+      if (link) {
+        EXPECT_TRUE(fs::is_symlink(dir.File(name + ".bak")));
+        EXPECT_EQ(elsewhere.Read("victim"), "mine");
+      } else {
+        EXPECT_EQ(dir.Read(name + ".bak"), "older");
+      }
+      EXPECT_EQ(Problems(dir.path()), std::vector<std::string>());
+    }
+  }
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A backup that cannot be put in place fails the repair with one line before anything changed:
+// the files are as they were, and no backup of this repair is left (the one it placed before is
+// taken back), nor a temporary file. hol.abc is damaged, and a later file whose backup fails.
+TEST(DataRepair, ABackupThatCannotBePlacedFailsTheRepairAndChangesNothing) {
+  testing::FaultyFileSystem secondLinkFails;
+  secondLinkFails.FailCall(2, EIO, testing::Call::Link);
+  LinksFail noHardLinks(EPERM);
+  struct Case {
+    BackupWay later;
+    FileSystem& fileSystem;
+    std::string error;  // {} the folder
+  };
+  const Case cases[] = {
+      {{"a copy linked", AngAbc, false, EIO}, secondLinkFails, "{}/ang.abc.bak: Input/output error"},
+      {{"the file linked, no hard links", SloAbc, true, EPERM},
+       noHardLinks,
+       "cannot keep {}/slo.abc as {}/slo.abc.bak: Operation not permitted"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.later.what);
+    TempDir dir;
+    ASSERT_NO_FATAL_FAILURE(WriteDamaged(dir, c.later));
+    std::string index = dir.Read("hol.abc");
+    SetRecord(index, HolAbc, 1, IndexRecordBytes("broken", 1));
+    dir.Write("hol.abc", index);
+    const Files before = ReadDataFiles(dir.path());
+    std::string error = c.error;
+    for (std::size_t at; (at = error.find("{}")) != std::string::npos;) error.replace(at, 2, dir.path());
+    std::ostringstream out, err;
+    try {
+      data::Repair(dir.path(), out, err, c.fileSystem);
+      ADD_FAILURE() << "repaired: " << out.str();
+    } catch (const ToolError& failed) {
+      EXPECT_EQ(failed.what(), error);
+    }
+    EXPECT_EQ(ReadDataFiles(dir.path()), before);
+    std::vector<std::string> expected = {".verbina.lock"};
+    for (int file = 1; file <= DataFileCount; ++file) expected.push_back(DataFileName(file));
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(dir.path()), expected);
+  }
 }
 
 // check names a stopped writer's unfinished change and changes nothing; the next writer recovers it.

@@ -121,14 +121,16 @@ TEST_F(DataFilesDeathTest, TooManyOpenFiles) {
         // A first open while descriptors are plenty (sanitizer checks need some of their own).
         files.OpenDataFiles();
         files.CloseDataFiles();
-        // Room for the folder's lock and one data file.
+        // Room for the folder's lock (the folder and its lock file) and one data file.
         const int first = ::dup(STDERR_FILENO);
         const int second = ::dup(STDERR_FILENO);
+        const int third = ::dup(STDERR_FILENO);
         ::close(first);
         ::close(second);
+        ::close(third);
         rlimit limit{};
         ::getrlimit(RLIMIT_NOFILE, &limit);
-        limit.rlim_cur = static_cast<rlim_t>(second + 1);
+        limit.rlim_cur = static_cast<rlim_t>(third + 1);
         ::setrlimit(RLIMIT_NOFILE, &limit);
         int code = CodeOf([&] { files.OpenDataFiles(); });
         int opened = 0;
@@ -455,9 +457,10 @@ TEST_F(DataFilesTest, ClosingReleasesEveryDescriptor) {
   {
     DataFiles files(hooks_, dir_);
     files.OpenDataFiles();
-    EXPECT_EQ(openCount(), before + DataFileCount + 1);  // and the folder's lock
-    files.OpenDataFiles();                               // opening again does not leak the first descriptors
-    EXPECT_EQ(openCount(), before + DataFileCount + 1);
+    EXPECT_EQ(openCount(),
+              before + DataFileCount + 2);  // and the folder's lock: the folder and its lock file
+    files.OpenDataFiles();                  // opening again does not leak the first descriptors
+    EXPECT_EQ(openCount(), before + DataFileCount + 2);
     files.CloseDataFiles();
     EXPECT_EQ(openCount(), before);
     files.OpenDataFiles();

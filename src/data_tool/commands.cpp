@@ -245,18 +245,24 @@ int Repair(const std::string& folder, std::ostream& out, std::ostream& err, File
   } else {
     std::vector<std::string> backups;
     std::vector<std::string> older;  // backups that were there and are kept as they are
-    for (int file = 1; file <= DataFileCount; ++file) {
-      if (!plan.replace[static_cast<std::size_t>(file - 1)] || !files.Present(file)) continue;
-      struct stat old;
-      const std::string path = PathIn(folder, LayoutOf(file).name);
-      const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : folder::CreatedMode();
-      // A file too long to have been read whole is kept as it is, under a second name.
-      backups.push_back(files.ReadWhole(file)
-                            ? folder::KeepBackup(folder, file, files[file], mode, fileSystem)
-                            : folder::LinkBackup(folder, file, fileSystem));
-      if (backups.back() != DataFileName(file) + ".bak") older.push_back(DataFileName(file) + ".bak");
+    try {
+      for (int file = 1; file <= DataFileCount; ++file) {
+        if (!plan.replace[static_cast<std::size_t>(file - 1)] || !files.Present(file)) continue;
+        struct stat old;
+        const std::string path = PathIn(folder, LayoutOf(file).name);
+        const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : folder::CreatedMode();
+        // A file too long to have been read whole is kept as it is, under a second name.
+        backups.push_back(files.ReadWhole(file)
+                              ? folder::KeepBackup(folder, file, files[file], mode, fileSystem)
+                              : folder::LinkBackup(folder, file, fileSystem));
+        if (backups.back() != DataFileName(file) + ".bak") older.push_back(DataFileName(file) + ".bak");
+      }
+      ThrowOnError(fileSystem.SyncFolder(folder), folder);
+    } catch (const ToolError&) {
+      // Nothing is repaired: the backups placed so far go again.
+      for (const std::string& backup : backups) fileSystem.Remove(PathIn(folder, backup));
+      throw;
     }
-    ThrowOnError(fileSystem.SyncFolder(folder), folder);
     folder::SwitchFiles(folder, plan.replace, fileSystem);
     for (const std::string& change : plan.changes) out << change << '\n';
     if (!backups.empty()) {
@@ -285,11 +291,7 @@ int Lookup(const std::string& folder, const std::string& word, int language, boo
   folder::RequireFolder(folder);
   folder::NoteWriter(folder, "lookup", err);
   const FolderImage files = ReadFolderImage(folder);
-  for (int l = 1; l <= 4; ++l) {
-    const int file = WordFile(l);
-    if (!files.Present(file) && !files.Missing(file))
-      throw ToolError(files.Path(file) + ": " + std::strerror(files.Error(file)));
-  }
+  for (int l = 1; l <= 4; ++l) folder::RequireReadable(files, WordFile(l));
   auto words = [&files](int l) -> const std::string& { return files[WordFile(l)]; };
   const std::string key = LookupKey(word);
   if (key.empty()) {

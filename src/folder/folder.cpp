@@ -31,13 +31,12 @@ std::string Unreadable(const std::string& path, int error) {
   return error == EINVAL ? path + ": not a regular file" : SystemError(path, error);
 }
 
-// ToolError for a file of the image that is there but could not be read.
+}  // namespace
+
 void RequireReadable(const FolderImage& image, int file) {
   if (!image.Present(file) && !image.Missing(file))
     throw ToolError(Unreadable(image.Path(file), image.Error(file)));
 }
-
-}  // namespace
 
 std::string ReadFile(const std::string& path) {
   std::string bytes;

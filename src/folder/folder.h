@@ -7,7 +7,8 @@
 // - the eleven data files: created empty and written record by record by DataFiles (store); put in
 //   place whole by SwitchFiles (writers.h), for import, repair and Init;
 // - NAME.bak, NAME.N.bak: KeepBackup and LinkBackup (writers.h: repair), never over an older one;
-// - .verbina.lock: FolderLock (store), taken by DataFiles and by LockForWriting (writers.h);
+// - .verbina.lock: FolderLock (store), which locks the folder as well, taken by DataFiles and by
+//   LockForWriting (writers.h);
 // - .verbina.journal: written by DataFiles for a change and by SwitchFiles for its renames,
 //   finished and removed by RecoverFolder (store/journal.h);
 // - .NAME.verbina-XXXXXX: NewFile and WorkFolder (new_file.h) while a file or a work folder is
@@ -32,6 +33,8 @@ void MakeFolder(const std::string& folder);
 
 // Reads the eleven files of an existing folder (ToolError when a file is there but unreadable).
 FolderImage ReadFolder(const std::string& folder);
+// ToolError when a file of the image is there but could not be read ("PATH: not a regular file").
+void RequireReadable(const FolderImage& image, int file);
 
 // The whole file (ToolError when it cannot be read).
 std::string ReadFile(const std::string& path);

@@ -1,6 +1,7 @@
 // The real verbina-data binary: help, usage errors, a whole round of its commands, its default
 // folder, and init finding the shipped data in the build tree and in an install prefix.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -110,6 +111,54 @@ TEST(DataToolE2E, FailuresAreOneLineAndStatusOne) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, c.err + "\n");
   }
+}
+
+// A FIFO at a data file's name is named, never waited on for a writer that never comes: the
+// program ends before it touches the terminal, and each command of the tool ends naming it
+// (`timeout` ends one that waits, with status 124). Nothing is changed.
+TEST(DataToolE2E, AFifoAtADataFileIsNamedNotWaitedOn) {
+  TmuxSession session;
+  const std::string& dir = session.Directory();
+  WriteEntries(dir);
+  const std::vector<std::string> before = DataFiles(dir);
+  fs::remove(session.Path("slo.ned"));
+  ASSERT_EQ(::mkfifo(session.Path("slo.ned").c_str(), 0644), 0);
+
+  session.Start({VERBINA_BINARY, dir});
+  const std::optional<int> status = session.WaitForExit();
+  ASSERT_TRUE(status) << session.Screen();
+  EXPECT_EQ(*status, 2);
+  EXPECT_TRUE(session.Screen().Contains("verbina: " + dir + "/slo.ned: not a regular file"))
+      << session.Screen();
+  EXPECT_EQ(session.TerminalRestoreProblems(), "");
+
+  Folder out;
+  struct Case {
+    std::vector<std::string> args;
+    std::string out, err;  // out: how it starts
+  };
+  const std::string named = dir + "/slo.ned: not a regular file";
+  const Case cases[] = {
+      {{"check", "-d", dir}, "slo.ned: not a regular file\n", ""},
+      {{"lookup", "-d", dir, "huis"}, "", "verbina-data lookup: " + named + "\n"},
+      {{"export", "-d", dir, out.path}, "", "verbina-data export: " + named + "\n"},
+      {{"repair", "-d", dir}, "", "verbina-data repair: " + named + "\n"},
+      {{"import", "-d", dir, Sources}, "", "verbina-data import: " + named + "; nothing imported\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.front());
+    std::vector<std::string> args = {"timeout", "20", VERBINA_DATA_BINARY};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    ProcessResult r = RunProcess(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.out.starts_with(c.out) && r.out.empty() == c.out.empty()) << r.out;
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_TRUE(fs::is_fifo(session.Path("slo.ned")));
+  fs::remove(session.Path("slo.ned"));
+  session.WriteFile("slo.ned", before[2]);
+  EXPECT_EQ(DataFiles(dir), before);
+  EXPECT_TRUE(fs::is_empty(out.path));
 }
 
 // The number of entries in the shipped sources: the lines of entries.tsv after its header.
