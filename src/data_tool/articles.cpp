@@ -77,14 +77,17 @@ std::vector<std::string> PlainSpellings(std::string_view utf8Form, LanguageId la
   return spellings;
 }
 
-LanguageArticles ArticlesOf(const FolderImage& files, LanguageId language) {
+LanguageArticles ArticlesOf(const FolderImage& files, LanguageId language, const Spellings& spellings) {
   LanguageArticles result;
   const long count = files.WholeRecords(HolNed);
   std::array<std::vector<WordForms>, 4> words;
   for (int l = 1; l <= 4; ++l) {
     auto& column = words[static_cast<std::size_t>(l - 1)];
     column.reserve(static_cast<std::size_t>(count));
-    for (long n = 1; n <= count; ++n) column.push_back(TakeApart(files.Record(WordFile(l), n)));
+    for (long n = 1; n <= count; ++n) {
+      const std::string_view spelled = l == Slovak ? spellings.Of(n) : std::string_view();
+      column.push_back(spelled.empty() ? TakeApart(files.Record(WordFile(l), n)) : TakeApartUtf8(spelled));
+    }
   }
   struct Group {
     std::vector<long> entries;  // from 0

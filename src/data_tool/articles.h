@@ -7,6 +7,7 @@
 #include "data_tool/word_marks.h"
 #include "store/folder_image.h"
 #include "store/language.h"
+#include "store/spelling.h"
 
 namespace verbina::data {
 
@@ -39,6 +40,7 @@ struct LanguageArticles {
   std::vector<Article> articles;
   long entries = 0;  // the entries they hold
 };
-LanguageArticles ArticlesOf(const FolderImage& files, LanguageId language);
+// A Slovak word with a spelling is taken as written.
+LanguageArticles ArticlesOf(const FolderImage& files, LanguageId language, const Spellings& spellings = {});
 
 }  // namespace verbina::data

@@ -9,6 +9,7 @@
 #include "folder/new_file.h"
 #include "folder/writers.h"
 #include "store/formats.h"
+#include "store/spelling.h"
 
 #ifndef VERBINA_DATA_FROM_BIN
 #define VERBINA_DATA_FROM_BIN "../share/verbina"
@@ -21,10 +22,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // Copies a file into place without ever overwriting one that holds anything.
-bool CopyUnlessFilled(const std::string& from, const std::string& folder, int file, FileSystem& fileSystem) {
+bool CopyUnlessFilled(const std::string& from, const std::string& folder, const std::string& name,
+                      FileSystem& fileSystem) {
   const std::string bytes = ReadFile(from);
-  const std::string to = PathIn(folder, LayoutOf(file).name);
-  NewFile copy(folder, LayoutOf(file).name, fileSystem);
+  const std::string to = PathIn(folder, name);
+  NewFile copy(folder, name, fileSystem);
   copy.Write(bytes);
   if (copy.PlaceNew(to)) return true;
   if (!Lacks(to)) return false;
@@ -58,10 +60,17 @@ void Init(const std::string& folder, const std::string& shipped, std::ostream& o
   for (int file = HolGrm; file <= AngGrm; ++file)
     if (Lacks(PathIn(folder, LayoutOf(file).name))) wanted.push_back(file);
 
+  std::vector<std::string> names;
+  for (int file : wanted) names.push_back(DataFileName(file));
+  // The spelling file goes with the word files it spells, where the shipped data has one.
+  struct stat info;
+  const std::string spelling(SpellingFileName);
+  if (kept.empty() && ::stat(PathIn(shipped, spelling).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      Lacks(PathIn(folder, spelling)))
+    names.push_back(spelling);
   std::vector<std::string> copied;
-  for (int file : wanted) {
-    if (CopyUnlessFilled(PathIn(shipped, LayoutOf(file).name), folder, file, fileSystem))
-      copied.push_back(DataFileName(file));
+  for (const std::string& name : names) {
+    if (CopyUnlessFilled(PathIn(shipped, name), folder, name, fileSystem)) copied.push_back(name);
   }
   ThrowOnError(fileSystem.SyncFolder(folder), folder);
   if (copied.empty()) {

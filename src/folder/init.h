@@ -11,7 +11,8 @@ namespace verbina::folder {
 // Seeds the folder, created when missing, from the shipped data files in `shipped`, under the
 // folder's lock (LockForWriting, which says on err what it recovered): a verb file is copied when
 // the folder lacks it (no file or an empty one); the eight word and index files are copied only
-// when the folder lacks all eight, so that a dictionary is never mixed from two. Never overwrites
+// when the folder lacks all eight, so that a dictionary is never mixed from two, and with them the
+// shipped spelling file (slo.utf) where there is one and the folder lacks it. Never overwrites
 // a file that holds anything. Says on out what it copied.
 // Its files are written on fileSystem.
 void Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream& err,

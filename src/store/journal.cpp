@@ -15,6 +15,7 @@
 #include "store/folder_image.h"
 #include "store/formats.h"
 #include "store/posix_io.h"
+#include "store/spelling.h"
 #include "store/temporary_files.h"
 
 namespace verbina {
@@ -98,9 +99,10 @@ bool ParseOffset(std::string_view text, std::int64_t& value) {
   return error == std::errc() && end == text.data() + text.size() && value >= 0;
 }
 
-// A rename only ever puts a temporary file of the folder over one of its data files.
+// A rename only ever puts a temporary file of the folder over one of its data files or its
+// spelling file.
 bool SafeRename(std::string_view from, std::string_view to) {
-  return IsTemporaryName(from) && FileNumberOf(to) != 0;
+  return IsTemporaryName(from) && (FileNumberOf(to) != 0 || to == SpellingFileName);
 }
 
 bool ParseStep(std::string_view line, JournalStep& step) {
@@ -318,9 +320,14 @@ Recovery RecoveryOf(const std::vector<JournalStep>& steps) {
       case JournalStep::Kind::Length: recovery.entryTakenOut = true; break;
       case JournalStep::Kind::Record: recovery.overwriteUndone = true; break;
       case JournalStep::Kind::BuildIndexesFromWords: recovery.indexesRebuilt = true; break;
-      case JournalStep::Kind::Rename: recovery.filesSwitched = true; break;
+      case JournalStep::Kind::Rename: break;
     }
   }
+  // The old spelling file put back is part of undoing an entry; other renames switch files.
+  for (const JournalStep& step : steps)
+    if (step.kind == JournalStep::Kind::Rename &&
+        !(step.to == SpellingFileName && (recovery.entryTakenOut || recovery.overwriteUndone)))
+      recovery.filesSwitched = true;
   return recovery;
 }
 
