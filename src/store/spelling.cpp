@@ -225,7 +225,7 @@ std::optional<std::string> SpellingFileWith(std::string_view text, long record, 
     text.remove_prefix(row.size());
     std::size_t tab = 0;
     const long at = RecordOfLine(row, tab);
-    if (!placed && at > record) {
+    if (!placed && at >= record) {
       result += added;
       placed = true;
     }
