@@ -483,7 +483,8 @@ TEST(DataWriters, AStoppedSwitchOfFilesEndsAllNewOrAllOld) {
     for (int file = 1; file <= DataFileCount + 1; ++file) {
       const std::string name = file <= DataFileCount ? DataFileName(file) : "slo.utf";
       const std::string temporary = "." + name + ".verbina-Ab" + std::to_string(10 + file) + "cd";
-      folder.Write(temporary, file <= DataFileCount ? fresh[static_cast<std::size_t>(file - 1)] : staged.Read(name));
+      folder.Write(temporary,
+                   file <= DataFileCount ? fresh[static_cast<std::size_t>(file - 1)] : staged.Read(name));
       renames.push_back(JournalStep::Rename(temporary, name));
     }
     if (!journal) return;

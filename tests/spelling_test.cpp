@@ -17,7 +17,8 @@ namespace {
 using testing::TempDir;
 
 // Records 1 to 3 of slo.ned: "byt" twice (to be, a flat) and "dieta".
-const std::string SloNed = testing::WordField("byt") + testing::WordField("byt") + testing::WordField("dieta");
+const std::string SloNed =
+    testing::WordField("byt") + testing::WordField("byt") + testing::WordField("dieta");
 
 std::vector<std::string> Described(const std::vector<SpellingProblem>& problems) {
   std::vector<std::string> texts;
@@ -28,9 +29,10 @@ std::vector<std::string> Described(const std::vector<SpellingProblem>& problems)
 TEST(Spelling, AWordFitsTheStoredWordItsPlainFormIs) {
   EXPECT_EQ(SlovakPlain("útulný"), "utulny");
   EXPECT_EQ(SlovakPlain("mäso, Ťava"), "maso, Tava");
-  EXPECT_EQ(SlovakPlain("Straße"), "Stra\xE1"
-                                   "e");                 // ß has no plain letter: its own code
-  EXPECT_EQ(SlovakPlain("10 €"), std::nullopt);          // no code page 437 code, no plain letter
+  EXPECT_EQ(SlovakPlain("Straße"),
+            "Stra\xE1"
+            "e");                                // ß has no plain letter: its own code
+  EXPECT_EQ(SlovakPlain("10 €"), std::nullopt);  // no code page 437 code, no plain letter
   EXPECT_TRUE(SpellingFits("byť", testing::WordField("byt")));
   EXPECT_FALSE(SpellingFits("byť", testing::WordField("bytt")));
   // What import and word entry keep: only what says more than the stored word, cut as it is.
@@ -68,7 +70,8 @@ TEST(Spelling, CheckNamesTheLineAndWhatIsWrongWithIt) {
     SCOPED_TRACE(c.text);
     const SpellingFile file = ParseSpellingFile(c.text);
     const std::vector<std::string> problems = Described(CheckSpellings(file, SloNed, 3));
-    EXPECT_EQ(problems, c.problem.empty() ? std::vector<std::string>() : std::vector{"slo.utf, " + c.problem});
+    EXPECT_EQ(problems,
+              c.problem.empty() ? std::vector<std::string>() : std::vector{"slo.utf, " + c.problem});
     EXPECT_EQ(ValidSpellings(file, SloNed, 3).size(), c.valid);
   }
 }
@@ -119,9 +122,10 @@ TEST(Spelling, LookupPrintsTheSpellingAndPutsTheWordAsTypedFirst) {
             "Dutch  German   Slovak  English\n"
             "flat   Wohnung  byt     flat\n"
             "zijn   sein     byť     be\n");
-  EXPECT_EQ(Looked(f, "dieta", true),
-            "{\"record\":3,\"match\":\"exact\",\"dutch\":\"kind -n-\",\"german\":\"Kind\",\"slovak\":\"dieťa\","
-            "\"english\":\"child\"}\n");
+  EXPECT_EQ(
+      Looked(f, "dieta", true),
+      "{\"record\":3,\"match\":\"exact\",\"dutch\":\"kind -n-\",\"german\":\"Kind\",\"slovak\":\"dieťa\","
+      "\"english\":\"child\"}\n");
   // A stale line does not show: the stored word stands.
   f.folder.Write("slo.utf", "1\tbyť\n3\tdiaťa\n");
   EXPECT_NE(Looked(f, "dieta", true).find("\"slovak\":\"dieta\""), std::string::npos);
@@ -129,12 +133,16 @@ TEST(Spelling, LookupPrintsTheSpellingAndPutsTheWordAsTypedFirst) {
 
 TEST(Spelling, CheckReportsBadLinesAndRepairDropsThem) {
   SpelledFolder f;
-  EXPECT_EQ(f.Run([](const std::string& d, std::ostream& o, std::ostream& e) { return data::Check(d, false, o, e); }),
-            "ok: 3 entries (2 Slovak words spelled), 3 Dutch, 2 German and 3 English verbs in " + f.folder.path() +
-                "\n");
+  EXPECT_EQ(f.Run([](const std::string& d, std::ostream& o, std::ostream& e) {
+    return data::Check(d, false, o, e);
+  }),
+            "ok: 3 entries (2 Slovak words spelled), 3 Dutch, 2 German and 3 English verbs in " +
+                f.folder.path() + "\n");
   const std::string bad = "1\tbyť\n2\tbyť\n2\tbyť\nrubbish\n3\tdieťa\n7\tčaj\n";
   f.folder.Write("slo.utf", bad);
-  EXPECT_EQ(f.Run([](const std::string& d, std::ostream& o, std::ostream& e) { return data::Check(d, false, o, e); }),
+  EXPECT_EQ(f.Run([](const std::string& d, std::ostream& o, std::ostream& e) {
+    return data::Check(d, false, o, e);
+  }),
             "slo.utf, line 3: record 2 is spelled at line 2 already\n"
             "slo.utf, line 4: no tab: a line is the record number, a tab and the spelled word\n"
             "slo.utf, line 6: record 7 is past the last entry (3)\n"
@@ -143,12 +151,14 @@ TEST(Spelling, CheckReportsBadLinesAndRepairDropsThem) {
   EXPECT_EQ(f.status, data::ExitProblems);
   std::ostringstream json, ignored;
   data::Check(f.folder.path(), true, json, ignored);
-  EXPECT_EQ(json.str().substr(0, json.str().find('\n')),
-            "{\"file\":\"slo.utf\",\"line\":3,\"record\":2,\"problem\":\"record 2 is spelled at line 2 already\"}");
+  EXPECT_EQ(
+      json.str().substr(0, json.str().find('\n')),
+      "{\"file\":\"slo.utf\",\"line\":3,\"record\":2,\"problem\":\"record 2 is spelled at line 2 already\"}");
 
-  EXPECT_EQ(f.Run([](const std::string& d, std::ostream& o, std::ostream& e) { return data::Repair(d, o, e); }),
-            "slo.utf: 3 lines dropped (stale or damaged), 3 kept\nthe old files are kept in " + f.folder.path() +
-                ": slo.utf.bak\n");
+  EXPECT_EQ(
+      f.Run([](const std::string& d, std::ostream& o, std::ostream& e) { return data::Repair(d, o, e); }),
+      "slo.utf: 3 lines dropped (stale or damaged), 3 kept\nthe old files are kept in " + f.folder.path() +
+          ": slo.utf.bak\n");
   EXPECT_EQ(f.status, data::ExitOk);
   // Record 2's "byť" spells its stored "byt": nothing tells it is not so, and it stays.
   EXPECT_EQ(f.folder.Read("slo.utf"), "1\tbyť\n2\tbyť\n3\tdieťa\n");
@@ -159,8 +169,9 @@ TEST(Spelling, CheckReportsBadLinesAndRepairDropsThem) {
   EXPECT_EQ(ReadSpellingFile(f.folder.path()).problems.size(), 1u);
   const std::string repaired =
       f.Run([](const std::string& d, std::ostream& o, std::ostream& e) { return data::Repair(d, o, e); });
-  EXPECT_TRUE(repaired.starts_with("slo.utf: 1048577 bytes, more than a spelling file can be: replaced by an empty "
-                                   "one\n"))
+  EXPECT_TRUE(
+      repaired.starts_with("slo.utf: 1048577 bytes, more than a spelling file can be: replaced by an empty "
+                           "one\n"))
       << repaired;
   EXPECT_EQ(f.folder.Read("slo.utf"), "");
   EXPECT_EQ(std::filesystem::file_size(f.folder.File("slo.utf.2.bak")), MaxSpellingFileBytes + 1);

@@ -309,9 +309,9 @@ TEST_F(WordEntryTest, TheSlovakWordIsSpelledAsTypedAndAnOverwriteDropsTheOldSpel
   EXPECT_EQ(Record(4), "a|b|utulny|d");
   EXPECT_EQ(dir.Read("slo.utf"), "4\tútulný\n");
   // Record 2 overwritten: spelled; its German word alone; then plain again.
-  for (const auto& [keys, spelling] : {std::pair("p\r\rma~ka\r\rx", "2\tmaťka\n4\tútulný\n"),
-                                       std::pair("p\rKatz\r\r\rx", "2\tmaťka\n4\tútulný\n"),
-                                       std::pair("p\r\rmacka\r\rx", "4\tútulný\n")}) {
+  for (const auto& [keys, spelling] :
+       {std::pair("p\r\rma~ka\r\rx", "2\tmaťka\n4\tútulný\n"),
+        std::pair("p\rKatz\r\r\rx", "2\tmaťka\n4\tútulný\n"), std::pair("p\r\rmacka\r\rx", "4\tútulný\n")}) {
     SCOPED_TRACE(keys);
     testing::FaultyFileSystem counting;
     {
@@ -450,8 +450,8 @@ TEST_P(WordEntryKillTest, TheNextStartRecoversAKillAtAnyPoint) {
     }
     const std::string spelledAfter = spelledBefore + (overwrite ? "2\tjabľko\n" : "3\tjabľko\n");
     for (long n = 1; n <= points + 1; ++n) {
-      SCOPED_TRACE(keys.substr(0, 2) + (spelled ? " spelled" : "") + ", killed at " + std::to_string(n) + " of " +
-                   std::to_string(points));
+      SCOPED_TRACE(keys.substr(0, 2) + (spelled ? " spelled" : "") + ", killed at " + std::to_string(n) +
+                   " of " + std::to_string(points));
       start();
       const pid_t child = ::fork();
       ASSERT_GE(child, 0);

@@ -36,8 +36,9 @@ std::string VerbCounts(std::size_t nl, std::size_t de, std::size_t en) {
 // "8806 entries", with " (5102 Slovak words spelled)" where there are spellings.
 std::string EntryCount(std::size_t entries, std::size_t spelled) {
   return Counted(static_cast<long long>(entries), "entry", "entries") +
-         (spelled == 0 ? "" : " (" + Counted(static_cast<long long>(spelled), "Slovak word", "Slovak words") +
-                                  " spelled)");
+         (spelled == 0
+              ? ""
+              : " (" + Counted(static_cast<long long>(spelled), "Slovak word", "Slovak words") + " spelled)");
 }
 
 std::size_t SpelledCount(const Sources& sources) {
@@ -102,8 +103,8 @@ int Export(const std::string& folder, const std::string& target, std::ostream& o
   std::vector<ExportFile> tables;
   for (Table table : Tables)
     tables.push_back({std::string(TableLayoutOf(table).fileName),
-                      TableText(table, sources.Rows(table), table == Table::Entries ? sources.spellings
-                                                                                    : std::vector<std::string>())});
+                      TableText(table, sources.Rows(table),
+                                table == Table::Entries ? sources.spellings : std::vector<std::string>())});
   WriteExportFiles(target, tables);
   NoteLeftOut(spellings.problems, "export", err);
   out << "exported " << EntryCount(sources.Rows(Table::Entries).size(), SpelledCount(sources)) << " and "
@@ -157,7 +158,8 @@ int Check(const std::string& folder, bool json, std::ostream& out, std::ostream&
     }
   }
   if (const std::size_t found = problems.size() + spellings.problems.size(); found > 0) {
-    if (!json) out << Counted(static_cast<long long>(found), "problem", "problems") << " in " << folder << '\n';
+    if (!json)
+      out << Counted(static_cast<long long>(found), "problem", "problems") << " in " << folder << '\n';
     return ExitProblems;
   }
   if (!json) {
@@ -199,7 +201,8 @@ void PlanSpellingRepair(const FolderImage& files, std::string_view sloNed, long 
   }
   const std::vector<SpellingLine> valid = ValidSpellings(file, sloNed, count);
   plan.spelling = SpellingFileText(valid);
-  plan.changes.push_back(name + ": " + Counted(file.lineCount - static_cast<long>(valid.size()), "line", "lines") +
+  plan.changes.push_back(name + ": " +
+                         Counted(file.lineCount - static_cast<long>(valid.size()), "line", "lines") +
                          " dropped (stale or damaged), " + std::to_string(valid.size()) + " kept");
 }
 
@@ -331,8 +334,8 @@ int Repair(const std::string& folder, std::ostream& out, std::ostream& err, File
   const std::vector<SpellingProblem> spellingLeft = ReadSpellings(repaired).problems;
   for (const SpellingProblem& problem : spellingLeft) err << DescribeSpellingProblem(problem) << '\n';
   if (const std::size_t found = left.size() + spellingLeft.size(); found > 0) {
-    err << "verbina-data repair: " << Counted(static_cast<long long>(found), "problem", "problems") << " left in "
-        << folder << '\n';
+    err << "verbina-data repair: " << Counted(static_cast<long long>(found), "problem", "problems")
+        << " left in " << folder << '\n';
     return ExitProblems;
   }
   return ExitOk;
@@ -355,9 +358,9 @@ int Lookup(const std::string& folder, const std::string& word, int language, boo
     return ExitUsage;
   }
   const Spellings spellings(ReadSpellingFile(folder), files[SloNed], files.WholeRecords(HolNed));
-  const std::vector<LookupHit> hits = FindEntries({words(1), words(2), words(3), words(4)},
-                                                  files.WholeRecords(HolNed), key, language, spellings,
-                                                  WrittenKey(word));
+  const std::vector<LookupHit> hits =
+      FindEntries({words(1), words(2), words(3), words(4)}, files.WholeRecords(HolNed), key, language,
+                  spellings, WrittenKey(word));
   if (hits.empty()) {
     err << "verbina-data lookup: nothing found for \"" << word << "\"\n";
     return ExitProblems;
@@ -376,7 +379,8 @@ int Lookup(const std::string& folder, const std::string& word, int language, boo
       const std::string& bytes = words(l);
       const std::size_t at = static_cast<std::size_t>(record - 1) * WordWidth;
       const std::string_view stored =
-          at < bytes.size() ? WithoutTrailingBlanks(std::string_view(bytes).substr(at, WordWidth)) : std::string_view();
+          at < bytes.size() ? WithoutTrailingBlanks(std::string_view(bytes).substr(at, WordWidth))
+                            : std::string_view();
       const std::string_view spelled = l == Slovak ? spellings.Of(record) : std::string_view();
       cell.utf8 = spelled.empty() ? Utf8Text(stored) : std::string(spelled);
       cell.length = spelled.empty() ? stored.size() : Utf8Length(spelled);  // a stored byte is one character
@@ -385,7 +389,8 @@ int Lookup(const std::string& folder, const std::string& word, int language, boo
   if (json) {
     static constexpr const char* Keys[] = {"dutch", "german", "slovak", "english"};
     for (std::size_t h = 0; h < hits.size(); ++h) {
-      out << "{\"record\":" << hits[h].record << ",\"match\":\"" << (hits[h].exact ? "exact" : "prefix") << '"';
+      out << "{\"record\":" << hits[h].record << ",\"match\":\"" << (hits[h].exact ? "exact" : "prefix")
+          << '"';
       for (int l = 1; l <= 4; ++l)
         out << ",\"" << Keys[l - 1] << "\":" << JsonString(rows[h][static_cast<std::size_t>(l - 1)].utf8);
       out << "}\n";

@@ -161,7 +161,8 @@ int ExportDictionaries(const std::string& folder, const std::string& target, con
   const FolderSpellings spellings = ReadSpellings(files);
   NoteLeftOut(spellings.problems, "export", err);
   std::vector<Built> built;
-  for (LanguageId language : languages) built.push_back({language, ArticlesOf(files, language, spellings.valid)});
+  for (LanguageId language : languages)
+    built.push_back({language, ArticlesOf(files, language, spellings.valid)});
 
   folder::RemoveLeftoverWorkFolders(target);
   folder::WorkFolder temporary(target);

@@ -134,7 +134,8 @@ std::vector<LookupHit> FindEntries(const std::array<std::string_view, 4>& wordFi
     }
     if (found && best.exact && !writtenKey.empty()) {
       for (int l = 1; l <= 4 && !best.written; ++l) {
-        if ((language != 0 && l != language) || at >= wordFiles[static_cast<std::size_t>(l - 1)].size()) continue;
+        if ((language != 0 && l != language) || at >= wordFiles[static_cast<std::size_t>(l - 1)].size())
+          continue;
         const std::string_view spelled = l == Slovak ? spellings.Of(record) : std::string_view();
         const std::string_view field = wordFiles[static_cast<std::size_t>(l - 1)].substr(at, WordWidth);
         best.written = spelled.empty() ? WrittenAs(TakeApart(field), Utf8Text(field), writtenKey)

@@ -101,6 +101,7 @@ void NoteLeftOut(const std::vector<SpellingProblem>& problems, std::string_view 
 
 // A table as a source file: the header (without topic), then one line per row, UTF-8, each cell
 // as CellText gives it; a spelled Slovak word as written, where its cell needs no quotes.
-std::string TableText(Table table, const std::vector<Row>& rows, const std::vector<std::string>& spellings = {});
+std::string TableText(Table table, const std::vector<Row>& rows,
+                      const std::vector<std::string>& spellings = {});
 
 }  // namespace verbina::data

@@ -24,8 +24,8 @@ std::string ReadWord(TextConsole& con, LanguageId language) {
 }
 
 // The Slovak word as typed goes into the spelling file with the change that stores it plain.
-void KeepSpelling(const TextConsole& con, DataFiles& files, DataFiles::Change& change, const std::string& word,
-                  double record) {
+void KeepSpelling(const TextConsole& con, DataFiles& files, DataFiles::Change& change,
+                  const std::string& word, double record) {
   const std::string spelled = SpellingOf(con.LineAsTyped(), WordFieldBytes(word));
   if (auto text = FolderSpellingWith(files.Directory(), static_cast<long>(record), spelled))
     change.ReplaceFile(std::string(SpellingFileName), std::move(*text));

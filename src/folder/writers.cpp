@@ -97,8 +97,8 @@ void SwitchFiles(const std::string& folder,
                     "; the next writer finishes switching the files");
 }
 
-std::string KeepBackup(const std::string& folder, const std::string& name, std::string_view bytes, mode_t mode,
-                       FileSystem& fileSystem) {
+std::string KeepBackup(const std::string& folder, const std::string& name, std::string_view bytes,
+                       mode_t mode, FileSystem& fileSystem) {
   NewFile backup(folder, name + ".bak", fileSystem);
   backup.Write(bytes, mode);
   return PlaceBackup(folder, name, [&backup](const std::string& path) { return backup.PlaceNew(path); });

@@ -40,8 +40,8 @@ std::string KeepBackup(const std::string& folder, int file, std::string_view byt
                        FileSystem& fileSystem = PosixFileSystem());
 std::string LinkBackup(const std::string& folder, int file, FileSystem& fileSystem = PosixFileSystem());
 // The same for a file of the folder by name (the spelling file).
-std::string KeepBackup(const std::string& folder, const std::string& name, std::string_view bytes, mode_t mode,
-                       FileSystem& fileSystem = PosixFileSystem());
+std::string KeepBackup(const std::string& folder, const std::string& name, std::string_view bytes,
+                       mode_t mode, FileSystem& fileSystem = PosixFileSystem());
 std::string LinkBackup(const std::string& folder, const std::string& name,
                        FileSystem& fileSystem = PosixFileSystem());
 

@@ -96,7 +96,8 @@ std::string SpellingOf(std::string_view utf8, std::string_view storedField) {
     ++characters;
   }
   const std::string_view spelled = WithoutTrailingBlanks(utf8.substr(0, i));
-  if (!SpellingFits(spelled, storedField) || spelled == Utf8Text(WithoutTrailingBlanks(storedField))) return {};
+  if (!SpellingFits(spelled, storedField) || spelled == Utf8Text(WithoutTrailingBlanks(storedField)))
+    return {};
   return std::string(spelled);
 }
 
@@ -153,8 +154,10 @@ SpellingFile ReadSpellingFile(const std::string& folder) {
   SpellingFile file;
   file.present = true;
   if (error != 0) {
-    file.problems.push_back(
-        {0, 0, error == EINVAL || error == EISDIR ? "not a regular file" : "cannot be read: " + std::string(std::strerror(error))});
+    file.problems.push_back({0, 0,
+                             error == EINVAL || error == EISDIR
+                                 ? "not a regular file"
+                                 : "cannot be read: " + std::string(std::strerror(error))});
   } else if (length > static_cast<long long>(MaxSpellingFileBytes)) {
     file.problems.push_back({0, 0,
                              std::to_string(length) + " bytes, more than a spelling file can be (" +
@@ -184,7 +187,8 @@ std::vector<SpellingProblem> CheckSpellings(const SpellingFile& file, std::strin
     if (!SpellingFits(spelled.word, stored))
       problems.push_back({spelled.line, spelled.record,
                           "stale: record " + std::to_string(spelled.record) + " of slo.ned holds " +
-                              ShownStored(stored) + ", which " + ShownUtf8(spelled.word) + " does not spell"});
+                              ShownStored(stored) + ", which " + ShownUtf8(spelled.word) +
+                              " does not spell"});
   }
   std::stable_sort(problems.begin(), problems.end(),
                    [](const SpellingProblem& a, const SpellingProblem& b) { return a.line < b.line; });
@@ -194,7 +198,8 @@ std::vector<SpellingProblem> CheckSpellings(const SpellingFile& file, std::strin
 std::vector<SpellingLine> ValidSpellings(const SpellingFile& file, std::string_view sloNed, long count) {
   std::vector<SpellingLine> valid;
   for (const SpellingLine& line : file.lines)
-    if (line.record <= count && SpellingFits(line.word, StoredField(sloNed, line.record))) valid.push_back(line);
+    if (line.record <= count && SpellingFits(line.word, StoredField(sloNed, line.record)))
+      valid.push_back(line);
   return valid;
 }
 
@@ -217,7 +222,8 @@ std::optional<std::string> SpellingFileWith(std::string_view text, long record, 
   const std::string_view original = text;
   std::string result;
   result.reserve(text.size() + spelled.size() + 8);
-  const std::string added = spelled.empty() ? std::string() : std::to_string(record) + "\t" + std::string(spelled) + "\n";
+  const std::string added =
+      spelled.empty() ? std::string() : std::to_string(record) + "\t" + std::string(spelled) + "\n";
   bool placed = added.empty();
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
@@ -238,11 +244,13 @@ std::optional<std::string> SpellingFileWith(std::string_view text, long record, 
   return result;
 }
 
-std::optional<std::string> FolderSpellingWith(const std::string& folder, long record, std::string_view spelled) {
+std::optional<std::string> FolderSpellingWith(const std::string& folder, long record,
+                                              std::string_view spelled) {
   std::string text;
   long long length = 0;
   const int error = ReadFileStart(PathIn(folder, SpellingFileName), MaxSpellingFileBytes + 1, text, length);
-  if ((error != 0 && error != ENOENT) || length > static_cast<long long>(MaxSpellingFileBytes)) return std::nullopt;
+  if ((error != 0 && error != ENOENT) || length > static_cast<long long>(MaxSpellingFileBytes))
+    return std::nullopt;
   return SpellingFileWith(text, record, spelled);
 }
 

@@ -89,6 +89,7 @@ class Spellings {
 std::optional<std::string> SpellingFileWith(std::string_view text, long record, std::string_view spelled);
 // The same for the folder's spelling file as it is now; none also when it cannot be read or is
 // longer than a spelling file can be (such a file is ignored and left alone).
-std::optional<std::string> FolderSpellingWith(const std::string& folder, long record, std::string_view spelled);
+std::optional<std::string> FolderSpellingWith(const std::string& folder, long record,
+                                              std::string_view spelled);
 
 }  // namespace verbina

@@ -205,7 +205,8 @@ TEST(DataToolE2E, InitFindsTheShippedFilesInTheBuildTree) {
   ProcessResult r = Tool({"init", "-d", folder.path});
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "copied hol.ned nem.ned slo.ned ang.ned hol.abc nem.abc slo.abc ang.abc hol.grm nem.grm ang.grm slo.utf "
+            "copied hol.ned nem.ned slo.ned ang.ned hol.abc nem.abc slo.abc ang.abc hol.grm nem.grm ang.grm "
+            "slo.utf "
             "from " +
                 ShippedInBuild + " into " + folder.path + "\n");
   EXPECT_EQ(DataFiles(folder.path), DataFiles(ShippedInBuild));
