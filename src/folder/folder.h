@@ -6,6 +6,9 @@
 //   (program_folder.h), with Init (init.h) copying the shipped files in;
 // - the eleven data files: created empty and written record by record by DataFiles (store); put in
 //   place whole by SwitchFiles (writers.h: import, repair) and by Init;
+// - slo.utf, the spelling file (store/spelling.h): put in place whole by SwitchFiles (import,
+//   repair), copied by Init with the word files, replaced whole within an entry's change by
+//   DataFiles::Change::ReplaceFile (store);
 // - NAME.bak, NAME.N.bak: KeepBackup and LinkBackup (writers.h: repair), never over an older one;
 // - .verbina.lock: FolderLock (store), taken by DataFiles and by LockForWriting (writers.h);
 // - .verbina.journal: written by DataFiles for a change and by SwitchFiles for its renames,
