@@ -65,20 +65,22 @@ TEST(DataImport, ImportExportImportGivesIdenticalFiles) {
   ImportRun again = ImportInto(second.path(), exported.path());
   ASSERT_EQ(again.status, ExitOk) << again.err;
   EXPECT_EQ(ReadDataFiles(first.path()), ReadDataFiles(second.path()));
+  EXPECT_EQ(first.Read("slo.utf"), second.Read("slo.utf"));
+  EXPECT_EQ(first.Read("slo.utf"), "3\tzavolať\n4\tdarček\n7\tdáždnik\n10\thlavná cesta\n");
 
-  // The exported tables are the sources as stored: Slovak plain, no topic column.
+  // The exported tables are the sources as written (the Slovak words spelled), no topic column.
   EXPECT_EQ(exported.Read("entries.tsv"),
             "dutch\tgerman\tslovak\tenglish\n"
             "huis -n-\tHaus\tdom\thouse\n"
             "bank\tBank\tlavica\tbench\n"
-            "op/bellen\tanrufen\tzavolat\tcall\n"
-            "cadeau, kado -n-\tGeschenk\tdarcek\tpresent\n"
+            "op/bellen\tanrufen\tzavolať\tcall\n"
+            "cadeau, kado -n-\tGeschenk\tdarček\tpresent\n"
             "straat\tStraße\tulica\tstreet\n"
             "bank\tBank\tbanka\tbank\n"
-            "paraplu\tRegenschirm\tdazdnik\tumbrella\n"
+            "paraplu\tRegenschirm\tdáždnik\tumbrella\n"
             "één\teins\tjeden\tone\n"
             "Turkije\tTürkei\tTurecko\tTurkey\n"
-            "hoofdverkeersweg\tHauptverkehrsstraße\thlavna cesta\tmain road\n");
+            "hoofdverkeersweg\tHauptverkehrsstraße\thlavná cesta\tmain road\n");
   EXPECT_EQ(exported.Read("verbs-de.tsv"),
             "infinitive\tpresent_2sg\tpast\tpast_participle\n"
             "essen\tisst\taß\tgegessen\n"
@@ -404,9 +406,9 @@ TEST(DataImport, WritesInTheFolderAndLeavesNoTemporaryFiles) {
   for (const auto& entry : std::filesystem::directory_iterator(parent.File("new")))
     names.push_back(entry.path().filename().string());
   EXPECT_EQ(names, std::vector<std::string>{"dictionary"});
-  // The eleven files and the folder's lock file.
+  // The eleven files, the spelling file and the folder's lock file.
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()),
-            12);
+            13);
   EXPECT_TRUE(std::filesystem::is_regular_file(folder + "/.verbina.lock"));
 }
 
@@ -475,13 +477,14 @@ TEST(DataWriters, AStoppedSwitchOfFilesEndsAllNewOrAllOld) {
   const auto fresh = ReadDataFiles(staged.path());
   ASSERT_NE(fresh, old);
 
-  // What a switch leaves when it is stopped after six of its eleven renames.
+  // What a switch leaves when it is stopped after six of its twelve renames.
   auto stage = [&](bool journal) {
     std::vector<JournalStep> renames;
-    for (int file = 1; file <= DataFileCount; ++file) {
-      const std::string name(LayoutOf(file).name);
+    for (int file = 1; file <= DataFileCount + 1; ++file) {
+      const std::string name = file <= DataFileCount ? DataFileName(file) : "slo.utf";
       const std::string temporary = "." + name + ".verbina-Ab" + std::to_string(10 + file) + "cd";
-      folder.Write(temporary, fresh[static_cast<std::size_t>(file - 1)]);
+      folder.Write(temporary,
+                   file <= DataFileCount ? fresh[static_cast<std::size_t>(file - 1)] : staged.Read(name));
       renames.push_back(JournalStep::Rename(temporary, name));
     }
     if (!journal) return;
@@ -511,14 +514,14 @@ TEST(DataWriters, AStoppedSwitchOfFilesEndsAllNewOrAllOld) {
   stage(false);  // stopped before its journal: the temporary files are leftovers
   std::ostringstream again, againErr;
   EXPECT_EQ(data::Repair(folder.path(), again, againErr), ExitOk);
-  EXPECT_EQ(againErr.str(), "verbina-data repair: removed 11 temporary files that a stopped run left in " +
+  EXPECT_EQ(againErr.str(), "verbina-data repair: removed 12 temporary files that a stopped run left in " +
                                 folder.path() + "\n");
   EXPECT_EQ(ReadDataFiles(folder.path()), old);
   EXPECT_EQ(folder.Read("victim"), "mine");
   EXPECT_TRUE(fs::is_symlink(folder.File(".hol.ned.verbina-SymLnk")));
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder.path())) names.push_back(entry.path().filename());
-  EXPECT_EQ(names.size(), 14u);  // the eleven, the lock, the victim and its link
+  EXPECT_EQ(names.size(), 15u);  // the eleven, the spelling file, the lock, the victim and its link
 }
 
 }  // namespace

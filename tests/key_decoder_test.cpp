@@ -300,6 +300,18 @@ TEST(KeyDecoderTest, Utf8ToCodePage437) {
   });
 }
 
+// A plain letter in place of the one typed keeps what was typed, for the spelling of a word.
+TEST(KeyDecoderTest, APlainLetterKeepsTheLetterTyped) {
+  KeyDecoder d;
+  std::vector<Key> out;
+  d.Feed("\xc5\xa5\xc3\xa1t", 0, out);  // ť á t
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0].code, 't');
+  EXPECT_EQ(out[0].typed, U'ť');
+  EXPECT_EQ(out[1].typed, 0u);  // á has its own code
+  EXPECT_EQ(out[2].typed, 0u);
+}
+
 TEST(KeyDecoderTest, InvalidUtf8IsDropped) {
   ExpectDecodes({
       {"stray continuation", "\x80q", {C('q')}},

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -19,6 +20,11 @@ namespace {
 using testing::Problems;
 
 const std::string Sources = VERBINA_SOURCE_DIR "/data";
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 long Rows(const std::string& table) {
   std::ifstream in(Sources + "/" + table);
@@ -70,6 +76,34 @@ TEST(ShippedData, BuildTreeFilesAreTheImportOfTheSources) {
   EXPECT_EQ(testing::ReadDataFiles(VERBINA_BUILD_DIR "/share/verbina"),
             testing::ReadDataFiles(folder.path()));
   EXPECT_GT(testing::ReadDataFiles(folder.path())[HolNed - 1].size(), 0u);
+  EXPECT_EQ(ReadText(VERBINA_BUILD_DIR "/share/verbina/slo.utf"), folder.Read("slo.utf"));
+}
+
+// Exported, the tables are data/ again word for word (the topics aside): every Slovak word comes
+// back as written, diacritics and all, and an import of the export is the same folder.
+TEST(ShippedData, ExportGivesBackEveryWordAsWritten) {
+  testing::TempDir folder, exported, again;
+  std::ostringstream out, err;
+  ASSERT_EQ(data::Import(folder.path(), Sources, false, true, out, err), data::ExitOk) << err.str();
+  ASSERT_EQ(data::Export(folder.path(), exported.path(), out, err), data::ExitOk) << err.str();
+  std::istringstream source(ReadText(Sources + "/entries.tsv"));
+  std::istringstream back(exported.Read("entries.tsv"));
+  long line = 0, spelled = 0;
+  for (std::string row, exportedRow; std::getline(source, row);) {
+    ++line;
+    ASSERT_TRUE(std::getline(back, exportedRow)) << "line " << line;
+    row = row.substr(0, row.rfind('\t'));  // the topic (the header's too)
+    EXPECT_EQ(exportedRow, row) << "line " << line;
+    spelled += row.find_first_of("\xC3\xC4\xC5") != std::string::npos;
+  }
+  EXPECT_GT(spelled, 5000);
+  std::string extra;
+  EXPECT_FALSE(std::getline(back, extra)) << extra;
+  for (const char* table : {"verbs-nl.tsv", "verbs-de.tsv", "verbs-en.tsv"})
+    EXPECT_EQ(exported.Read(table), ReadText(Sources + "/" + table)) << table;
+  ASSERT_EQ(data::Import(again.path(), exported.path(), false, true, out, err), data::ExitOk) << err.str();
+  EXPECT_EQ(testing::ReadDataFiles(again.path()), testing::ReadDataFiles(folder.path()));
+  EXPECT_EQ(again.Read("slo.utf"), folder.Read("slo.utf"));
 }
 
 }  // namespace

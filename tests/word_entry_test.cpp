@@ -15,6 +15,7 @@
 #include "cp437/cp437_text.h"
 #include "entry/entry.h"
 #include "store/dictionary_build.h"
+#include "store/spelling.h"
 #include "support/dictionary.h"
 #include "support/faulty_files.h"
 #include "support/problems.h"
@@ -288,6 +289,44 @@ struct EntryBench : testing::SessionRig<> {
   Session& s;
 };
 
+// Types the keys one by one; "~" is a letter that code page 437 lacks, which reaches the line as
+// its plain letter.
+void TypeSpelled(ScriptedBackend& b, const std::string& keys, char32_t letter = U'ť', char plain = 't') {
+  for (char c : keys) {
+    if (c == '~') {
+      b.Press(Key::Typed(letter, static_cast<std::uint8_t>(plain)));
+    } else {
+      b.Type(std::string(1, c));
+    }
+  }
+}
+
+TEST_F(WordEntryTest, TheSlovakWordIsSpelledAsTypedAndAnOverwriteDropsTheOldSpelling) {
+  // "útulný": ú is a code page 437 letter, ý reaches the line as y.
+  Run([](ScriptedBackend& b) {
+    b.Type("pna\rb\r").Press(Key::Char(163)).Type("tuln").Press(Key::Typed(U'ý', 'y')).Type("\rd\rx");
+  });
+  EXPECT_EQ(Record(4), "a|b|utulny|d");
+  EXPECT_EQ(dir.Read("slo.utf"), "4\tútulný\n");
+  // Record 2 overwritten: spelled; its German word alone; then plain again.
+  for (const auto& [keys, spelling] :
+       {std::pair("p\r\rma~ka\r\rx", "2\tmaťka\n4\tútulný\n"),
+        std::pair("p\rKatz\r\r\rx", "2\tmaťka\n4\tútulný\n"), std::pair("p\r\rmacka\r\rx", "4\tútulný\n")}) {
+    SCOPED_TRACE(keys);
+    testing::FaultyFileSystem counting;
+    {
+      EntryBench bench(dir, counting);
+      TypeSpelled(bench.backend, keys);
+      WordEntry(bench.s);
+    }
+    EXPECT_EQ(dir.Read("slo.utf"), spelling);
+    EXPECT_EQ(CheckSpellings(ReadSpellingFile(dir.path()), dir.Read("slo.ned"), 4).size(), 0u);
+    EXPECT_EQ(Problems(), "");
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+      EXPECT_FALSE(entry.path().filename().string().starts_with(".slo.utf.")) << entry.path();
+  }
+}
+
 // Every write of an entry and its sort made to fail in turn, storing nothing or part of its
 // bytes: the dictionary stays whole.
 class WordEntryFaultTest : public WordEntryTest, public ::testing::WithParamInterface<testing::WriteFault> {};
@@ -384,30 +423,47 @@ TEST_P(WordEntryKillTest, TheNextStartRecoversAKillAtAnyPoint) {
   const std::vector<Entry> two = {{"kat", "Katze", "macka", "cat"}, {"zon", "Sonne", "slnko", "sun"}};
   const char* old[] = {"zon", "Sonne", "slnko", "sun"};
   const char* fresh[] = {"aap", "Apfel", "jablko", "apple"};
-  // Two entries in a row (closed with "a") so that the sort is owed between them, then an overwrite.
+  // Record 1 is spelled: the spelling file holds it before and after.
+  const std::string spelledBefore = "1\tmačka\n";
+  // Two entries in a row (closed with "a") so that the sort is owed between them, then an overwrite;
+  // the same with "jabľko" typed (~ is ľ), killed at every call of the file system, the spelling
+  // file's too.
   for (const std::string keys :
-       {"naap\rApfel\rjablko\rapple\ranbb\rcc\rdd\ree\rx", "paap\rApfel\rjablko\rapple\rx"}) {
+       {"naap\rApfel\rjablko\rapple\ranbb\rcc\rdd\ree\rx", "paap\rApfel\rjablko\rapple\rx",
+        "naap\rApfel\rjab~ko\rapple\ranbb\rcc\rdd\ree\rx", "paap\rApfel\rjab~ko\rapple\rx"}) {
     const bool overwrite = keys[0] == 'p';
+    const bool spelled = keys.find('~') != std::string::npos;
+    auto type = [&keys](ScriptedBackend& b) { TypeSpelled(b, keys, U'ľ', 'l'); };
+    auto start = [&] {
+      testing::WriteDictionary(dir, two);
+      std::remove(dir.File(".verbina.journal").c_str());
+      dir.Write("slo.utf", spelledBefore);
+    };
     long points = 0;
     {
       testing::FaultyFileSystem counting;
-      testing::WriteDictionary(dir, two);
+      start();
       EntryBench bench(dir, counting);
-      bench.backend.Type(keys);
+      type(bench.backend);
       WordEntry(bench.s);
-      points = counting.writes + counting.syncs;
+      points = spelled ? counting.calls : counting.writes + counting.syncs;
     }
+    const std::string spelledAfter = spelledBefore + (overwrite ? "2\tjabľko\n" : "3\tjabľko\n");
     for (long n = 1; n <= points + 1; ++n) {
-      SCOPED_TRACE(keys.substr(0, 2) + ", killed at " + std::to_string(n) + " of " + std::to_string(points));
-      testing::WriteDictionary(dir, two);
-      std::remove(dir.File(".verbina.journal").c_str());
+      SCOPED_TRACE(keys.substr(0, 2) + (spelled ? " spelled" : "") + ", killed at " + std::to_string(n) +
+                   " of " + std::to_string(points));
+      start();
       const pid_t child = ::fork();
       ASSERT_GE(child, 0);
       if (child == 0) {
         testing::FaultyFileSystem faulty;
-        faulty.KillAt(n, GetParam());
+        if (spelled) {
+          faulty.KillAtCall(n, std::nullopt, GetParam());
+        } else {
+          faulty.KillAt(n, GetParam());
+        }
         EntryBench bench(dir, faulty);
-        bench.backend.Type(keys);
+        type(bench.backend);
         WordEntry(bench.s);
         ::_exit(0);  // past the last point: ends without any undo of its own
       }
@@ -419,6 +475,9 @@ TEST_P(WordEntryKillTest, TheNextStartRecoversAKillAtAnyPoint) {
       EXPECT_FALSE(std::filesystem::exists(dir.File(".verbina.journal")));
       EXPECT_EQ(Problems(), "");
       const std::size_t length = dir.Read("hol.ned").size();
+      // The entry and its spelling are there whole, or both absent.
+      const bool slovakWritten = overwrite ? Record(2).find("jablko") != std::string::npos : length >= 60;
+      EXPECT_EQ(dir.Read("slo.utf"), spelled && slovakWritten ? spelledAfter : spelledBefore);
       if (!overwrite) {
         EXPECT_TRUE(length == 40 || length == 60 || length == 80) << length;
         if (length >= 60) {

@@ -47,10 +47,19 @@ struct Key {
   KeyName name = KeyName::Char;
   std::uint8_t code = 0;  // code page 437 character for KeyName::Char
   std::uint8_t mods = 0;  // KeyModifier bits
+  // The character typed, when code page 437 lacks it and code is its plain letter (č typed, c in
+  // code); 0 otherwise. Keys are the same key whatever it holds.
+  char32_t typed = 0;
 
   static Key Char(std::uint8_t c, std::uint8_t mods = 0) { return Key{KeyName::Char, c, mods}; }
   static Key Named(KeyName n, std::uint8_t mods = 0) { return Key{n, 0, mods}; }
-  friend bool operator==(const Key&, const Key&) = default;
+  // A letter that code page 437 lacks, as its plain letter.
+  static Key Typed(char32_t ch, std::uint8_t plain, std::uint8_t mods = 0) {
+    return Key{KeyName::Char, plain, mods, ch};
+  }
+  friend bool operator==(const Key& a, const Key& b) {
+    return a.name == b.name && a.code == b.code && a.mods == b.mods;
+  }
 };
 
 // What ReadKey returns for a key: one character, or a zero character and the PC scan code.

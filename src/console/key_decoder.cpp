@@ -143,6 +143,13 @@ std::optional<Key> KeypadKey(std::uint8_t f) {
   }
 }
 
+// A character key: its code page 437 code, with the character typed when that is a plain letter
+// in its place (č as c).
+Key CharacterKey(char32_t ch, int code, std::uint8_t mods) {
+  const auto c = static_cast<std::uint8_t>(code);
+  return Cp437ToUnicode(c) == ch ? Key::Char(c, mods) : Key::Typed(ch, c, mods);
+}
+
 }  // namespace
 
 void KeyDecoder::Feed(const std::uint8_t* bytes, std::size_t count, std::int64_t nowMicros,
@@ -235,7 +242,7 @@ void KeyDecoder::Start(std::uint8_t b, std::uint8_t mods, std::vector<Key>& out)
       pending_ += static_cast<char>(b);
     }
   } else if (int c = Cp437OrBaseLetter(b); c >= 0) {  // Latin-1
-    Emit(Key::Char(static_cast<std::uint8_t>(c), mods), out);
+    Emit(CharacterKey(b, c, mods), out);
   }
 }
 
@@ -271,7 +278,7 @@ void KeyDecoder::TakeUtf8(std::uint8_t b, std::vector<Key>& out) {
   static constexpr char32_t Smallest[] = {0, 0, 0x80, 0x800, 0x10000};
   if (ch < Smallest[length] || (ch >= 0xd800 && ch <= 0xdfff) || ch > 0x10ffff) return;
   // A letter that code page 437 lacks is typed as its plain letter: č as c.
-  if (int c = Cp437OrBaseLetter(ch); c >= 0) Emit(Key::Char(static_cast<std::uint8_t>(c), mods), out);
+  if (int c = Cp437OrBaseLetter(ch); c >= 0) Emit(CharacterKey(ch, c, mods), out);
 }
 
 void KeyDecoder::TakeSequence(std::uint8_t b, std::vector<Key>& out) {

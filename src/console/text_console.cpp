@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "cp437/cp437.h"
+#include "cp437/cp437_text.h"
 
 namespace verbina {
 
@@ -284,10 +285,12 @@ std::string TextConsole::ReadLine(std::string_view prompt, Letters letters) {
     long scrolls;
   };
   std::vector<Echo> echoes;
+  std::u32string typed;  // the characters as typed
   screen_.cursorVisible = true;
   Touch();
-  auto rubOut = [this, &line, &echoes] {
+  auto rubOut = [this, &line, &echoes, &typed] {
     line.pop_back();
+    typed.pop_back();
     Echo echo = echoes.back();
     echoes.pop_back();
     // Rows 1 to 24 have scrolled up since; a line of 255 characters never scrolls off the top.
@@ -312,6 +315,7 @@ std::string TextConsole::ReadLine(std::string_view prompt, Letters letters) {
       if (line.size() < LineLimit) {
         const std::uint8_t code = letters == Letters::Plain ? PlainLetter(key.code) : key.code;
         line.push_back(static_cast<char>(code));
+        typed.push_back(key.typed != 0 ? key.typed : Cp437ToUnicode(key.code));
         echoes.push_back({screen_.cursorRow, screen_.cursorCol, scrolls_});
         Put(code);
       }
@@ -319,6 +323,8 @@ std::string TextConsole::ReadLine(std::string_view prompt, Letters letters) {
   }
   screen_.cursorVisible = false;
   LineEnd();
+  lineAsTyped_.clear();
+  for (char32_t ch : typed) AppendUtf8(lineAsTyped_, ch);
   return line;
 }
 

@@ -52,6 +52,9 @@ class TextConsole {
   bool KeyWaiting();
   std::string ReadKey();
   std::string ReadLine(std::string_view prompt = {}, Letters letters = Letters::AsTyped);
+  // The last line ReadLine read, as typed, in UTF-8: the letters that code page 437 lacks, and
+  // those that Letters::Plain stored plain, as they were typed ("útulný" for "utulny").
+  const std::string& LineAsTyped() const { return lineAsTyped_; }
   std::string ReadItem(std::string_view prompt = {}, Letters letters = Letters::AsTyped);
   std::vector<double> ReadNumbers(int count, std::string_view prompt = {});
 
@@ -118,6 +121,7 @@ class TextConsole {
   void ScrollUp();
   void BlankRow(int row);
   void Touch() { ++screen_.version; }
+  std::string lineAsTyped_;
   void Accept(const std::vector<Key>& keys);
   void Pump();
   void ServeEvents();

@@ -88,4 +88,26 @@ std::string Utf8Text(std::string_view cp437) {
   return out;
 }
 
+std::string ShownUtf8(std::string_view utf8) {
+  std::string text = "\"";
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const std::size_t start = i;
+    char32_t ch = 0;
+    const bool valid = NextUtf8(utf8, i, ch);
+    if (valid && ch >= 0x20 && ch != 0x7F) {
+      text += utf8.substr(start, i - start);
+    } else {
+      for (std::size_t k = start; k < i; ++k) {
+        static const char* hex = "0123456789ABCDEF";
+        const auto b = static_cast<unsigned char>(utf8[k]);
+        text += "\\x";
+        text += hex[b >> 4];
+        text += hex[b & 15];
+      }
+    }
+  }
+  return text + "\"";
+}
+
 }  // namespace verbina

@@ -16,4 +16,8 @@ std::string Cp437Text(std::string_view utf8);
 // Converts code page 437 bytes to UTF-8, for messages outside the screen.
 std::string Utf8Text(std::string_view cp437);
 
+// UTF-8 text in double quotes for a message: bytes that are no character, and control codes,
+// as \xNN.
+std::string ShownUtf8(std::string_view utf8);
+
 }  // namespace verbina

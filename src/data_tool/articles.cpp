@@ -24,6 +24,36 @@ void AddOnce(std::vector<std::string>& words, std::string word) {
   if (std::find(words.begin(), words.end(), word) == words.end()) words.push_back(std::move(word));
 }
 
+// A reader answers a synonym with one of the articles it leads to: a word that leads to several
+// ("dieta" to diéta and to dieťa) and is no headword becomes an article of its own that holds
+// them all, in their order, and leads to them no more as a synonym.
+void JoinSharedSpellings(std::vector<Article>& articles) {
+  std::unordered_map<std::string, std::vector<std::size_t>> leadsTo;
+  std::vector<std::string> order;
+  for (std::size_t a = 0; a < articles.size(); ++a)
+    for (const std::string& word : articles[a].alternatives) {
+      auto& targets = leadsTo[word];
+      if (targets.empty()) order.push_back(word);
+      targets.push_back(a);
+    }
+  std::unordered_map<std::string, bool> headwords;
+  for (const Article& article : articles) headwords[AsciiLower(article.headword)] = true;
+  for (const std::string& word : order) {
+    const std::vector<std::size_t>& targets = leadsTo[word];
+    if (targets.size() < 2 || headwords.contains(AsciiLower(word))) continue;
+    Article joined;
+    joined.headword = word;
+    for (std::size_t a : targets) {
+      Article& target = articles[a];
+      std::erase(target.alternatives, word);
+      joined.text += (joined.text.empty() ? "" : "\n") + target.text;
+      joined.senses += target.senses;
+    }
+    headwords[AsciiLower(word)] = true;
+    articles.push_back(std::move(joined));
+  }
+}
+
 }  // namespace
 
 std::string DictionaryName(LanguageId language) {
@@ -77,14 +107,17 @@ std::vector<std::string> PlainSpellings(std::string_view utf8Form, LanguageId la
   return spellings;
 }
 
-LanguageArticles ArticlesOf(const FolderImage& files, LanguageId language) {
+LanguageArticles ArticlesOf(const FolderImage& files, LanguageId language, const Spellings& spellings) {
   LanguageArticles result;
   const long count = files.WholeRecords(HolNed);
   std::array<std::vector<WordForms>, 4> words;
   for (int l = 1; l <= 4; ++l) {
     auto& column = words[static_cast<std::size_t>(l - 1)];
     column.reserve(static_cast<std::size_t>(count));
-    for (long n = 1; n <= count; ++n) column.push_back(TakeApart(files.Record(WordFile(l), n)));
+    for (long n = 1; n <= count; ++n) {
+      const std::string_view spelled = l == Slovak ? spellings.Of(n) : std::string_view();
+      column.push_back(spelled.empty() ? TakeApart(files.Record(WordFile(l), n)) : TakeApartUtf8(spelled));
+    }
   }
   struct Group {
     std::vector<long> entries;  // from 0
@@ -142,6 +175,7 @@ LanguageArticles ArticlesOf(const FolderImage& files, LanguageId language) {
                   [&headword](const std::string& word) { return AsciiLower(word) == headword; });
     result.articles.push_back(std::move(article));
   }
+  JoinSharedSpellings(result.articles);
   return result;
 }
 

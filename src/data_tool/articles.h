@@ -7,6 +7,7 @@
 #include "data_tool/word_marks.h"
 #include "store/folder_image.h"
 #include "store/language.h"
+#include "store/spelling.h"
 
 namespace verbina::data {
 
@@ -33,12 +34,14 @@ struct Article {
 
 // The articles of a language from the word files of a folder, in the order of their first
 // entry: entries whose first written form is the same word (ASCII letters of either case)
-// share one article. An entry without
+// share one article. A word that would lead to several articles and is no headword ("dieta" to
+// diéta and dieťa) is an article of its own after them, holding their texts. An entry without
 // a word in the language, or without a word in any other, gives none.
 struct LanguageArticles {
   std::vector<Article> articles;
   long entries = 0;  // the entries they hold
 };
-LanguageArticles ArticlesOf(const FolderImage& files, LanguageId language);
+// A Slovak word with a spelling is taken as written.
+LanguageArticles ArticlesOf(const FolderImage& files, LanguageId language, const Spellings& spellings = {});
 
 }  // namespace verbina::data

@@ -33,6 +33,19 @@ std::string VerbCounts(std::size_t nl, std::size_t de, std::size_t en) {
          " English verbs";
 }
 
+// "8806 entries", with " (5102 Slovak words spelled)" where there are spellings.
+std::string EntryCount(std::size_t entries, std::size_t spelled) {
+  return Counted(static_cast<long long>(entries), "entry", "entries") +
+         (spelled == 0
+              ? ""
+              : " (" + Counted(static_cast<long long>(spelled), "Slovak word", "Slovak words") + " spelled)");
+}
+
+std::size_t SpelledCount(const Sources& sources) {
+  return static_cast<std::size_t>(std::count_if(sources.spellings.begin(), sources.spellings.end(),
+                                                [](const std::string& word) { return !word.empty(); }));
+}
+
 }  // namespace
 
 int Import(const std::string& folder, const std::string& sources, bool fix, bool strict, std::ostream& out,
@@ -65,9 +78,9 @@ int Import(const std::string& folder, const std::string& sources, bool fix, bool
   std::array<std::optional<std::string>, DataFileCount> replace;
   for (int file = 1; file <= DataFileCount; ++file)
     replace[static_cast<std::size_t>(file - 1)] = files[static_cast<std::size_t>(file - 1)];
-  folder::SwitchFiles(folder, replace, fileSystem);
+  folder::SwitchFiles(folder, replace, fileSystem, SpellingFileOf(reading.sources));
   const Sources& s = reading.sources;
-  out << "imported " << Counted(s.Rows(Table::Entries).size(), "entry", "entries") << " and "
+  out << "imported " << EntryCount(s.Rows(Table::Entries).size(), SpelledCount(s)) << " and "
       << VerbCounts(s.Rows(Table::VerbsNl).size(), s.Rows(Table::VerbsDe).size(),
                     s.Rows(Table::VerbsEn).size())
       << " into " << folder << '\n';
@@ -84,13 +97,17 @@ int Export(const std::string& folder, const std::string& target, std::ostream& o
     err << "verbina-data export: " << folder << " holds no data files\n";
     return ExitProblems;
   }
-  const Sources sources = SourcesOf(files);
+  const FolderSpellings spellings = ReadSpellings(files);
+  const Sources sources = SourcesOf(files, spellings.valid);
   const std::vector<DictionaryProblem> uncarried = UncarriedBytes(files);
   std::vector<ExportFile> tables;
   for (Table table : Tables)
-    tables.push_back({std::string(TableLayoutOf(table).fileName), TableText(table, sources.Rows(table))});
+    tables.push_back({std::string(TableLayoutOf(table).fileName),
+                      TableText(table, sources.Rows(table),
+                                table == Table::Entries ? sources.spellings : std::vector<std::string>())});
   WriteExportFiles(target, tables);
-  out << "exported " << Counted(sources.Rows(Table::Entries).size(), "entry", "entries") << " and "
+  NoteLeftOut(spellings.problems, "export", err);
+  out << "exported " << EntryCount(sources.Rows(Table::Entries).size(), SpelledCount(sources)) << " and "
       << VerbCounts(sources.Rows(Table::VerbsNl).size(), sources.Rows(Table::VerbsDe).size(),
                     sources.Rows(Table::VerbsEn).size())
       << " into " << target << '\n';
@@ -139,12 +156,25 @@ int Check(const std::string& folder, bool json, std::ostream& out, std::ostream&
       out << Utf8Text(DescribeProblem(problem)) << '\n';
     }
   }
-  if (!problems.empty()) {
-    if (!json) out << Counted(problems.size(), "problem", "problems") << " in " << folder << '\n';
+  const FolderSpellings spellings = ReadSpellings(files);
+  for (const SpellingProblem& problem : spellings.problems) {
+    if (json) {
+      out << "{\"file\":" << JsonString(SpellingFileName)
+          << ",\"line\":" << (problem.line > 0 ? std::to_string(problem.line) : "null")
+          << ",\"record\":" << (problem.record > 0 ? std::to_string(problem.record) : "null")
+          << ",\"problem\":" << JsonString(problem.what) << "}\n";
+    } else {
+      out << DescribeSpellingProblem(problem) << '\n';
+    }
+  }
+  if (const std::size_t found = problems.size() + spellings.problems.size(); found > 0) {
+    if (!json)
+      out << Counted(static_cast<long long>(found), "problem", "problems") << " in " << folder << '\n';
     return ExitProblems;
   }
   if (!json) {
-    out << "ok: " << Counted(static_cast<std::size_t>(files.WholeRecords(HolNed)), "entry", "entries") << ", "
+    out << "ok: " << EntryCount(static_cast<std::size_t>(files.WholeRecords(HolNed)), spellings.valid.Count())
+        << ", "
         << VerbCounts(files.WholeRecords(HolGrm), files.WholeRecords(NemGrm), files.WholeRecords(AngGrm))
         << " in " << folder << '\n';
   }
@@ -157,8 +187,34 @@ namespace {
 // change.
 struct RepairPlan {
   std::array<std::optional<std::string>, DataFileCount> replace;
+  std::optional<std::string> spelling;  // the spelling file's new bytes
+  bool spellingReadWhole = true;
   std::vector<std::string> changes;
 };
+
+// The spelling file keeps the lines that count for the repaired word files; one too long to be
+// read is replaced by an empty one. One that is no regular file or cannot be read is left.
+void PlanSpellingRepair(const FolderImage& files, std::string_view sloNed, long count, RepairPlan& plan) {
+  const SpellingFile file = ReadSpellingFile(files.folder);
+  if (!file.present || CheckSpellings(file, sloNed, count).empty()) return;
+  const std::string name(SpellingFileName);
+  if (file.lines.empty() && file.lineCount == 0) {
+    struct stat info;
+    if (::lstat(PathIn(files.folder, name).c_str(), &info) != 0 || !S_ISREG(info.st_mode) ||
+        info.st_size <= static_cast<long long>(MaxSpellingFileBytes))
+      return;
+    plan.spelling = std::string();
+    plan.spellingReadWhole = false;
+    plan.changes.push_back(name + ": " + std::to_string(info.st_size) +
+                           " bytes, more than a spelling file can be: replaced by an empty one");
+    return;
+  }
+  const std::vector<SpellingLine> valid = ValidSpellings(file, sloNed, count);
+  plan.spelling = SpellingFileText(valid);
+  plan.changes.push_back(name + ": " +
+                         Counted(file.lineCount - static_cast<long>(valid.size()), "line", "lines") +
+                         " dropped (stale or damaged), " + std::to_string(valid.size()) + " kept");
+}
 
 // ToolError when there are more entries than an index can number.
 RepairPlan PlanRepair(const FolderImage& files) {
@@ -216,6 +272,8 @@ RepairPlan PlanRepair(const FolderImage& files) {
     plan.replace[static_cast<std::size_t>(file - 1)] = std::move(bytes);
   }
 
+  PlanSpellingRepair(files, words[SloNed - 1], count, plan);
+
   for (int file = HolGrm; file <= AngGrm; ++file) {
     const std::string& old = files[file];
     const auto length = static_cast<std::size_t>(LayoutOf(file).recordLength);
@@ -257,13 +315,23 @@ int Repair(const std::string& folder, std::ostream& out, std::ostream& err, File
                               : folder::LinkBackup(folder, file, fileSystem));
         if (backups.back() != DataFileName(file) + ".bak") older.push_back(DataFileName(file) + ".bak");
       }
+      if (plan.spelling) {
+        const std::string name(SpellingFileName);
+        const std::string path = PathIn(folder, name);
+        struct stat old;
+        const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : folder::CreatedMode();
+        backups.push_back(plan.spellingReadWhole
+                              ? folder::KeepBackup(folder, name, folder::ReadFile(path), mode, fileSystem)
+                              : folder::LinkBackup(folder, name, fileSystem));
+        if (backups.back() != name + ".bak") older.push_back(name + ".bak");
+      }
       ThrowOnError(fileSystem.SyncFolder(folder), folder);
     } catch (const ToolError&) {
       // Nothing is repaired: the backups placed so far go again.
       for (const std::string& backup : backups) fileSystem.Remove(PathIn(folder, backup));
       throw;
     }
-    folder::SwitchFiles(folder, plan.replace, fileSystem);
+    folder::SwitchFiles(folder, plan.replace, fileSystem, plan.spelling);
     for (const std::string& change : plan.changes) out << change << '\n';
     if (!backups.empty()) {
       out << "the old files are kept in " << folder << ":";
@@ -276,11 +344,14 @@ int Repair(const std::string& folder, std::ostream& out, std::ostream& err, File
       out << '\n';
     }
   }
-  const std::vector<DictionaryProblem> left = CheckDictionary(ReadFolderImage(folder));
+  const FolderImage repaired = ReadFolderImage(folder);
+  const std::vector<DictionaryProblem> left = CheckDictionary(repaired);
   for (const DictionaryProblem& problem : left) err << Utf8Text(DescribeProblem(problem)) << '\n';
-  if (!left.empty()) {
-    err << "verbina-data repair: " << Counted(left.size(), "problem", "problems") << " left in " << folder
-        << '\n';
+  const std::vector<SpellingProblem> spellingLeft = ReadSpellings(repaired).problems;
+  for (const SpellingProblem& problem : spellingLeft) err << DescribeSpellingProblem(problem) << '\n';
+  if (const std::size_t found = left.size() + spellingLeft.size(); found > 0) {
+    err << "verbina-data repair: " << Counted(static_cast<long long>(found), "problem", "problems")
+        << " left in " << folder << '\n';
     return ExitProblems;
   }
   return ExitOk;
@@ -298,24 +369,42 @@ int Lookup(const std::string& folder, const std::string& word, int language, boo
     err << "verbina-data lookup: \"" << word << "\" holds nothing to look up\n";
     return ExitUsage;
   }
+  const Spellings spellings(ReadSpellingFile(folder), files[SloNed], files.WholeRecords(HolNed));
   const std::vector<LookupHit> hits =
-      FindEntries({words(1), words(2), words(3), words(4)}, files.WholeRecords(HolNed), key, language);
+      FindEntries({words(1), words(2), words(3), words(4)}, files.WholeRecords(HolNed), key, language,
+                  spellings, WrittenKey(word));
   if (hits.empty()) {
     err << "verbina-data lookup: nothing found for \"" << word << "\"\n";
     return ExitProblems;
   }
 
-  auto cell = [&words](const LookupHit& hit, int l) {
-    const std::string& bytes = words(l);
-    const std::size_t at = static_cast<std::size_t>(hit.record - 1) * WordWidth;
-    return at < bytes.size() ? WithoutTrailingBlanks(std::string_view(bytes).substr(at, WordWidth))
-                             : std::string_view();
+  // The words of each hit as UTF-8 (a spelled Slovak word as written), with their lengths.
+  struct Cell {
+    std::string utf8;
+    std::size_t length;
   };
+  std::vector<std::array<Cell, 4>> rows(hits.size());
+  for (std::size_t h = 0; h < hits.size(); ++h) {
+    const long record = hits[h].record;
+    for (int l = 1; l <= 4; ++l) {
+      Cell& cell = rows[h][static_cast<std::size_t>(l - 1)];
+      const std::string& bytes = words(l);
+      const std::size_t at = static_cast<std::size_t>(record - 1) * WordWidth;
+      const std::string_view stored =
+          at < bytes.size() ? WithoutTrailingBlanks(std::string_view(bytes).substr(at, WordWidth))
+                            : std::string_view();
+      const std::string_view spelled = l == Slovak ? spellings.Of(record) : std::string_view();
+      cell.utf8 = spelled.empty() ? Utf8Text(stored) : std::string(spelled);
+      cell.length = spelled.empty() ? stored.size() : Utf8Length(spelled);  // a stored byte is one character
+    }
+  }
   if (json) {
     static constexpr const char* Keys[] = {"dutch", "german", "slovak", "english"};
-    for (const LookupHit& hit : hits) {
-      out << "{\"record\":" << hit.record << ",\"match\":\"" << (hit.exact ? "exact" : "prefix") << '"';
-      for (int l = 1; l <= 4; ++l) out << ",\"" << Keys[l - 1] << "\":" << JsonString(Utf8Text(cell(hit, l)));
+    for (std::size_t h = 0; h < hits.size(); ++h) {
+      out << "{\"record\":" << hits[h].record << ",\"match\":\"" << (hits[h].exact ? "exact" : "prefix")
+          << '"';
+      for (int l = 1; l <= 4; ++l)
+        out << ",\"" << Keys[l - 1] << "\":" << JsonString(rows[h][static_cast<std::size_t>(l - 1)].utf8);
       out << "}\n";
     }
     return ExitOk;
@@ -325,8 +414,7 @@ int Lookup(const std::string& folder, const std::string& word, int language, boo
   for (int l = 1; l <= 4; ++l) {
     std::size_t& width = widths[static_cast<std::size_t>(l - 1)];
     width = Headers[l - 1].size();
-    for (const LookupHit& hit : hits)
-      width = std::max(width, cell(hit, l).size());  // one byte, one character
+    for (const auto& row : rows) width = std::max(width, row[static_cast<std::size_t>(l - 1)].length);
   }
   auto line = [&](auto text) {
     std::string row;
@@ -337,11 +425,11 @@ int Lookup(const std::string& folder, const std::string& word, int language, boo
     }
     out << row << '\n';
   };
-  line([](int l) { return std::pair(std::string(Headers[l - 1]), Headers[l - 1].size()); });
-  for (const LookupHit& hit : hits) {
-    line([&](int l) {
-      const std::string_view stored = cell(hit, l);
-      return std::pair(Utf8Text(stored), stored.size());
+  line([](int l) { return std::pair(std::string_view(Headers[l - 1]), Headers[l - 1].size()); });
+  for (const auto& row : rows) {
+    line([&row](int l) {
+      const Cell& cell = row[static_cast<std::size_t>(l - 1)];
+      return std::pair(std::string_view(cell.utf8), cell.length);
     });
   }
   return ExitOk;

@@ -16,6 +16,7 @@
 #include "data_tool/commands.h"
 #include "data_tool/export_dictd.h"
 #include "data_tool/export_stardict.h"
+#include "data_tool/sources.h"
 #include "data_tool/text.h"
 #include "folder/folder.h"
 #include "folder/new_file.h"
@@ -157,8 +158,11 @@ int ExportDictionaries(const std::string& folder, const std::string& target, con
     long headwords = 0, spellings = 0;
     bool synonyms = false;
   };
+  const FolderSpellings spellings = ReadSpellings(files);
+  NoteLeftOut(spellings.problems, "export", err);
   std::vector<Built> built;
-  for (LanguageId language : languages) built.push_back({language, ArticlesOf(files, language)});
+  for (LanguageId language : languages)
+    built.push_back({language, ArticlesOf(files, language, spellings.valid)});
 
   folder::RemoveLeftoverWorkFolders(target);
   folder::WorkFolder temporary(target);

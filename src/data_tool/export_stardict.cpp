@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "cp437/cp437_text.h"
+#include "data_tool/text.h"
 
 namespace verbina::data {
 
@@ -27,7 +28,7 @@ int StardictCompare(std::string_view a, std::string_view b) {
 }
 
 // A word as a reader's synonym lookup matches it: its letters' case folded as Unicode folds it
-// ("ß" as "ss", "µ" as "μ"). Covers the letters of code page 437, the only ones a word has.
+// ("ß" as "ss", "µ" as "μ"). Covers the letters of code page 437 and those of spelled Slovak words.
 std::string FoldedCase(std::string_view utf8) {
   std::string folded;
   std::size_t i = 0;
@@ -42,11 +43,7 @@ std::string FoldedCase(std::string_view utf8) {
       folded += "ss";
       continue;
     }
-    if (ch == U'µ') ch = U'μ';
-    const bool latin = (ch >= U'A' && ch <= U'Z') || (ch >= U'À' && ch <= U'Þ' && ch != U'×');
-    const bool greek = ch >= U'Α' && ch <= U'Ω' && ch != 0x3A2;  // U+03A2 is no letter
-    if (latin || greek) ch += 0x20;
-    AppendUtf8(folded, ch);
+    AppendUtf8(folded, ch == U'µ' ? U'μ' : SmallLetter(ch));
   }
   return folded;
 }

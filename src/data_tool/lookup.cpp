@@ -7,6 +7,7 @@
 #include "data_tool/text.h"
 #include "data_tool/word_marks.h"
 #include "store/formats.h"
+#include "store/language.h"
 
 namespace verbina::data {
 
@@ -89,8 +90,22 @@ std::vector<std::string> LookupForms(std::string_view cp437Word) {
 
 std::string LookupKey(std::string_view utf8Word) { return Unmarked(FoldedUtf8(utf8Word)); }
 
+std::string WrittenKey(std::string_view utf8Word) { return Unmarked(SmallLetters(utf8Word)); }
+
+namespace {
+
+// True when a form of the word as written, in small letters, is the written key.
+bool WrittenAs(const WordForms& word, std::string_view whole, std::string_view writtenKey) {
+  if (WrittenKey(whole) == writtenKey) return true;
+  return std::any_of(word.forms.begin(), word.forms.end(),
+                     [writtenKey](const std::string& form) { return SmallLetters(form) == writtenKey; });
+}
+
+}  // namespace
+
 std::vector<LookupHit> FindEntries(const std::array<std::string_view, 4>& wordFiles, long count,
-                                   std::string_view key, int language) {
+                                   std::string_view key, int language, const Spellings& spellings,
+                                   std::string_view writtenKey) {
   std::vector<LookupHit> hits;
   if (key.empty()) return hits;
   for (long record = 1; record <= count; ++record) {
@@ -117,10 +132,21 @@ std::vector<LookupHit> FindEntries(const std::array<std::string_view, 4>& wordFi
         }
       }
     }
+    if (found && best.exact && !writtenKey.empty()) {
+      for (int l = 1; l <= 4 && !best.written; ++l) {
+        if ((language != 0 && l != language) || at >= wordFiles[static_cast<std::size_t>(l - 1)].size())
+          continue;
+        const std::string_view spelled = l == Slovak ? spellings.Of(record) : std::string_view();
+        const std::string_view field = wordFiles[static_cast<std::size_t>(l - 1)].substr(at, WordWidth);
+        best.written = spelled.empty() ? WrittenAs(TakeApart(field), Utf8Text(field), writtenKey)
+                                       : WrittenAs(TakeApartUtf8(spelled), spelled, writtenKey);
+      }
+    }
     if (found) hits.push_back(std::move(best));
   }
   std::stable_sort(hits.begin(), hits.end(), [](const LookupHit& a, const LookupHit& b) {
     if (a.exact != b.exact) return a.exact;
+    if (a.written != b.written) return a.written;
     return a.form < b.form;
   });
   return hits;

@@ -67,28 +67,8 @@ const std::map<char32_t, std::string_view>& Transliterations() {
 
 std::string Quoted(std::string_view utf8) { return "\"" + std::string(utf8) + "\""; }
 
-// A source field as a message shows it: bytes that are no character, and control codes, as \xNN.
-std::string Shown(std::string_view utf8) {
-  std::string text = "\"";
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const std::size_t start = i;
-    char32_t ch = 0;
-    const bool valid = NextUtf8(utf8, i, ch);
-    if (valid && ch >= 0x20 && ch != 0x7F) {
-      text += utf8.substr(start, i - start);
-    } else {
-      for (std::size_t k = start; k < i; ++k) {
-        static const char* hex = "0123456789ABCDEF";
-        const auto b = static_cast<unsigned char>(utf8[k]);
-        text += "\\x";
-        text += hex[b >> 4];
-        text += hex[b & 15];
-      }
-    }
-  }
-  return text + "\"";
-}
+// A source field as a message shows it.
+std::string Shown(std::string_view utf8) { return ShownUtf8(utf8); }
 
 std::vector<std::string_view> Split(std::string_view text, char separator) {
   std::vector<std::string_view> parts;
@@ -277,6 +257,7 @@ void ReadTable(Table table, std::string_view text, const std::string& file, bool
     if (lines[n].empty()) continue;
     std::vector<std::string_view> fields = Split(lines[n], '\t');
     Row row;
+    std::string spelled;
     bool refused = false;
     auto note = [&](int column, const std::string& what, const std::string& fixText) {
       if (fix && !fixText.empty()) {
@@ -306,6 +287,8 @@ void ReadTable(Table table, std::string_view text, const std::string& file, bool
       for (std::size_t p = 0; p < word.problems.size(); ++p)
         note(c + 1, name + " " + Shown(fields[index]) + " " + word.problems[p], word.fixes[p]);
       row[index] = std::move(word.stored);
+      if (table == Table::Entries && layout.languages[index] == Slovak && !quoted)
+        spelled = SpellingOf(Trimmed(text), WordFieldBytes(row[index]));
     }
     if (fields.size() > maxColumns) {
       note(static_cast<int>(maxColumns) + 1,
@@ -318,6 +301,10 @@ void ReadTable(Table table, std::string_view text, const std::string& file, bool
     if (auto [it, fresh] = firstLine.emplace(row, line); !fresh)
       reading.warnings.push_back({file, line, 1, "the same row as line " + std::to_string(it->second)});
     rows.push_back(std::move(row));
+    if (!spelled.empty()) {
+      reading.sources.spellings.resize(rows.size());
+      reading.sources.spellings.back() = std::move(spelled);
+    }
   }
   if (table == Table::Entries && rows.size() > MaxEntries && reading.refused.size() == refusedBefore) {
     reading.refused.push_back({file, 0, 0,
@@ -365,7 +352,14 @@ std::array<std::string, DataFileCount> DataFilesOf(const Sources& sources) {
   return files;
 }
 
-Sources SourcesOf(const FolderImage& files) {
+std::string SpellingFileOf(const Sources& sources) {
+  std::vector<SpellingLine> lines;
+  for (std::size_t n = 0; n < sources.spellings.size(); ++n)
+    if (!sources.spellings[n].empty()) lines.push_back({static_cast<long>(n + 1), sources.spellings[n]});
+  return SpellingFileText(lines);
+}
+
+Sources SourcesOf(const FolderImage& files, const Spellings& spellings) {
   for (int file = 1; file <= DataFileCount; ++file) {
     if (file >= HolAbc && file <= AngAbc) continue;
     const std::size_t length = static_cast<std::size_t>(verbina::LayoutOf(file).recordLength);
@@ -391,6 +385,10 @@ Sources SourcesOf(const FolderImage& files) {
     for (int l = 1; l <= 4; ++l)
       entries[static_cast<std::size_t>(n - 1)][static_cast<std::size_t>(l - 1)] =
           std::string(WithoutTrailingBlanks(files.Record(WordFile(l), n)));
+  if (spellings.Count() > 0) {
+    sources.spellings.resize(static_cast<std::size_t>(count));
+    for (long n = 1; n <= count; ++n) sources.spellings[static_cast<std::size_t>(n - 1)] = spellings.Of(n);
+  }
   for (Table table : {Table::VerbsNl, Table::VerbsDe, Table::VerbsEn}) {
     const TableLayout& layout = TableLayoutOf(table);
     for (long n = 1; n <= files.WholeRecords(layout.dataFile); ++n) {
@@ -405,13 +403,37 @@ Sources SourcesOf(const FolderImage& files) {
   return sources;
 }
 
-std::string TableText(Table table, const std::vector<Row>& rows) {
+FolderSpellings ReadSpellings(const FolderImage& files) {
+  FolderSpellings spellings;
+  spellings.file = ReadSpellingFile(files.folder);
+  spellings.problems = CheckSpellings(spellings.file, files[SloNed], files.WholeRecords(HolNed));
+  spellings.valid = Spellings(spellings.file, files[SloNed], files.WholeRecords(HolNed));
+  return spellings;
+}
+
+void NoteLeftOut(const std::vector<SpellingProblem>& problems, std::string_view command, std::ostream& err) {
+  for (const SpellingProblem& problem : problems)
+    err << "verbina-data " << command << ": " << DescribeSpellingProblem(problem)
+        << " (left out: the stored word stands)\n";
+}
+
+std::string TableText(Table table, const std::vector<Row>& rows, const std::vector<std::string>& spellings) {
   const TableLayout& layout = TableLayoutOf(table);
   std::string text = HeaderText(layout) + "\n";
-  for (const Row& row : rows) {
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const Row& row = rows[r];
     for (int c = 0; c < layout.wordColumns; ++c) {
       if (c > 0) text += '\t';
-      text += CellText(row[static_cast<std::size_t>(c)], layout.languages[static_cast<std::size_t>(c)]);
+      const std::string& stored = row[static_cast<std::size_t>(c)];
+      const LanguageId language = layout.languages[static_cast<std::size_t>(c)];
+      // A spelling fits its stored word, so unquoted it reads back to it, unless the word must be
+      // quoted for a blank or a double quote at its start.
+      if (table == Table::Entries && language == Slovak && r < spellings.size() && !spellings[r].empty() &&
+          stored.front() != ' ' && stored.front() != '"') {
+        text += spellings[r];
+      } else {
+        text += CellText(stored, language);
+      }
     }
     text += '\n';
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "store/dictionary_build.h"
 #include "store/folder_image.h"
 #include "store/language.h"
+#include "store/spelling.h"
 
 namespace verbina::data {
 
@@ -30,9 +32,11 @@ const TableLayout& TableLayoutOf(Table table);
 // One row as stored: its words in code page 437, without padding.
 using Row = std::array<std::string, 4>;
 
-// The rows of the four tables, in table order.
+// The rows of the four tables, in table order, and the Slovak word of each entry as written where
+// it says more than the stored plain word (UTF-8; empty where it does not, or none at all).
 struct Sources {
   std::array<std::vector<Row>, 4> tables;
+  std::vector<std::string> spellings;
   std::vector<Row>& Rows(Table table) { return tables[static_cast<std::size_t>(table)]; }
   const std::vector<Row>& Rows(Table table) const { return tables[static_cast<std::size_t>(table)]; }
 };
@@ -75,15 +79,29 @@ WordConversion ConvertWord(std::string_view utf8, LanguageId language, int width
 // read back to the same bytes.
 std::string CellText(std::string_view stored, LanguageId language);
 
-// The eleven data files of the sources, in file order.
+// The eleven data files of the sources, in file order, and their spelling file.
 std::array<std::string, DataFileCount> DataFilesOf(const Sources& sources);
+std::string SpellingFileOf(const Sources& sources);
 
-// The rows held by a folder's word and verb files (the indexes play no part). ToolError when the
-// word files disagree on their count or a word or verb file ends in a cut-off record.
-Sources SourcesOf(const FolderImage& files);
+// The rows held by a folder's word and verb files (the indexes play no part), with the valid
+// spellings. ToolError when the word files disagree on their count or a word or verb file ends in
+// a cut-off record.
+Sources SourcesOf(const FolderImage& files, const Spellings& spellings = {});
+
+// A folder's spelling file, its problems against the word files read, and the spellings that
+// count.
+struct FolderSpellings {
+  SpellingFile file;
+  std::vector<SpellingProblem> problems;
+  Spellings valid;
+};
+FolderSpellings ReadSpellings(const FolderImage& files);
+// Names on err each spelling problem of a command that leaves those lines out.
+void NoteLeftOut(const std::vector<SpellingProblem>& problems, std::string_view command, std::ostream& err);
 
 // A table as a source file: the header (without topic), then one line per row, UTF-8, each cell
-// as CellText gives it.
-std::string TableText(Table table, const std::vector<Row>& rows);
+// as CellText gives it; a spelled Slovak word as written, where its cell needs no quotes.
+std::string TableText(Table table, const std::vector<Row>& rows,
+                      const std::vector<std::string>& spellings = {});
 
 }  // namespace verbina::data

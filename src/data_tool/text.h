@@ -18,6 +18,14 @@ std::string_view WithoutTrailingBlanks(std::string_view field);
 // Text without the blanks at either end.
 std::string_view Trimmed(std::string_view text);
 
+// A letter in small letters: A to Z, the capitals of Latin-1 and Latin Extended-A (Č, Ľ, Ž) and
+// of Greek; every other character as it is.
+char32_t SmallLetter(char32_t ch);
+// UTF-8 text in small letters (SmallLetter), diacritics kept; bytes that are no character stay.
+std::string SmallLetters(std::string_view utf8);
+// The number of characters of UTF-8 text.
+std::size_t Utf8Length(std::string_view utf8);
+
 // A JSON string literal of UTF-8 text.
 std::string JsonString(std::string_view utf8);
 

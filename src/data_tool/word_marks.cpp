@@ -23,10 +23,14 @@ std::string_view WithoutNeuter(std::string_view form, bool& neuter) {
 
 }  // namespace
 
-WordForms TakeApart(std::string_view cp437Word) {
+namespace {
+
+// The marks are ASCII, so the word is taken apart the same in code page 437 and in UTF-8.
+WordForms TakeApartWritten(std::string_view written, bool utf8) {
   WordForms word;
-  std::string_view text = Trimmed(cp437Word);
-  if (text == EmptyWordMark) return word;
+  const std::string_view none = utf8 ? std::string_view("\xE2\x94\x80") : EmptyWordMark;  // ─
+  std::string_view text = Trimmed(written);
+  if (text == none) return word;
   text = WithoutNeuter(text, word.neuter);
   std::string unmarked;
   for (char c : text)
@@ -40,15 +44,21 @@ WordForms TakeApart(std::string_view cp437Word) {
     if (!end && !(depth == 0 && unmarked.compare(i, 2, ", ") == 0)) continue;
     const std::string_view form =
         WithoutNeuter(Trimmed(std::string_view(unmarked).substr(start, i - start)), word.neuter);
-    if (!form.empty() && form != EmptyWordMark) {
-      std::string utf8 = Utf8Text(form);
-      if (std::find(word.forms.begin(), word.forms.end(), utf8) == word.forms.end())
-        word.forms.push_back(std::move(utf8));
+    if (!form.empty() && form != none) {
+      std::string written = utf8 ? std::string(form) : Utf8Text(form);
+      if (std::find(word.forms.begin(), word.forms.end(), written) == word.forms.end())
+        word.forms.push_back(std::move(written));
     }
     start = i + 2;
     ++i;
   }
   return word;
 }
+
+}  // namespace
+
+WordForms TakeApart(std::string_view cp437Word) { return TakeApartWritten(cp437Word, false); }
+
+WordForms TakeApartUtf8(std::string_view utf8Word) { return TakeApartWritten(utf8Word, true); }
 
 }  // namespace verbina::data

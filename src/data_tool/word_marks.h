@@ -15,5 +15,7 @@ struct WordForms {
   bool neuter = false;
 };
 WordForms TakeApart(std::string_view cp437Word);
+// The same for a word written in UTF-8 (a spelled Slovak word).
+WordForms TakeApartUtf8(std::string_view utf8Word);
 
 }  // namespace verbina::data

@@ -3,6 +3,7 @@
 #include "entry/entry.h"
 #include "session/lookup.h"
 #include "session/screen_layout.h"
+#include "store/spelling.h"
 
 namespace verbina {
 
@@ -20,6 +21,14 @@ std::string ReadWord(TextConsole& con, LanguageId language) {
   con.MoveCursor(12, CellColumns[language]);
   con.SetColours(Green, Blue);
   return con.ReadLine({}, language == Slovak ? Letters::Plain : Letters::AsTyped);
+}
+
+// The Slovak word as typed goes into the spelling file with the change that stores it plain.
+void KeepSpelling(const TextConsole& con, DataFiles& files, DataFiles::Change& change,
+                  const std::string& word, double record) {
+  const std::string spelled = SpellingOf(con.LineAsTyped(), WordFieldBytes(word));
+  if (auto text = FolderSpellingWith(files.Directory(), static_cast<long>(record), spelled))
+    change.ReplaceFile(std::string(SpellingFileName), std::move(*text));
 }
 
 // A language's word record, and its index record at position (none when position is 0).
@@ -50,7 +59,9 @@ void WriteNewEntry(Session& s) {
   }
   for (LanguageId language : {Dutch, German, Slovak, English}) {
     std::string word = ReadWord(con, language);
-    WriteWordAndIndex(files, language, word.empty() ? std::string(EmptyWordMark) : word, target, target);
+    if (word.empty()) word = EmptyWordMark;
+    if (language == Slovak) KeepSpelling(con, files, change, word, target);
+    WriteWordAndIndex(files, language, word, target, target);
   }
   change.Commit(target);
 }
@@ -81,6 +92,7 @@ void OverwriteEntry(Session& s) {
     DataFiles::Change change(files);
     change.KeepRecord(WordFile(language), target, oldWord);
     if (position > 0) change.KeepRecord(IndexFile(language), position, oldIndex);
+    if (language == Slovak) KeepSpelling(con, files, change, word, target);
     WriteWordAndIndex(files, language, word, target, position);
     change.Commit();
   }

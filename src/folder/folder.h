@@ -6,6 +6,9 @@
 //   (program_folder.h), with Init (init.h) copying the shipped files in;
 // - the eleven data files: created empty and written record by record by DataFiles (store); put in
 //   place whole by SwitchFiles (writers.h), for import, repair and Init;
+// - slo.utf, the spelling file (store/spelling.h): put in place whole by SwitchFiles (import,
+//   repair, and Init with the word files), replaced whole within an entry's change by
+//   DataFiles::Change::ReplaceFile (store);
 // - NAME.bak, NAME.N.bak: KeepBackup and LinkBackup (writers.h: repair), never over an older one;
 // - .verbina.lock: FolderLock (store), which locks the folder as well, taken by DataFiles and by
 //   LockForWriting (writers.h);

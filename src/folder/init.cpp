@@ -10,6 +10,7 @@
 #include "folder/writers.h"
 #include "store/formats.h"
 #include "store/posix_io.h"
+#include "store/spelling.h"
 
 #ifndef VERBINA_DATA_FROM_BIN
 #define VERBINA_DATA_FROM_BIN "../share/verbina"
@@ -75,7 +76,17 @@ void Init(const std::string& folder, const std::string& shipped, std::ostream& o
     files[static_cast<std::size_t>(file - 1)] = ReadFile(PathIn(shipped, LayoutOf(file).name));
     copied.push_back(DataFileName(file));
   }
-  SwitchFiles(folder, files, fileSystem);
+  // The spelling file goes with the word files it spells, where the shipped data has one.
+  std::optional<std::string> spelling;
+  const std::string spellingName(SpellingFileName);
+  struct stat info;
+  if (!wanted.empty() && wanted.front() <= AngAbc &&
+      ::stat(PathIn(shipped, spellingName).c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+      Lacks(PathIn(folder, spellingName))) {
+    spelling = ReadFile(PathIn(shipped, spellingName));
+    copied.push_back(spellingName);
+  }
+  SwitchFiles(folder, files, fileSystem, spelling);
   if (copied.empty()) {
     out << "nothing copied: " << folder << " has its data files\n";
   } else {

@@ -13,7 +13,8 @@ namespace verbina::folder {
 // folder's lock (LockForWriting, which says on err what it recovered): a verb file is copied when
 // the folder lacks it (no file or an empty one); the eight word and index files are copied only
 // when the folder lacks all eight, or when each of them that it holds is the shipped one byte for
-// byte (a seeding stopped part way), so that a dictionary is never mixed from two. Never
+// byte (a seeding stopped part way), so that a dictionary is never mixed from two, and with them
+// the shipped spelling file (slo.utf) where there is one and the folder lacks it. Never
 // overwrites a file that holds anything. The files are put in place in one switch (SwitchFiles):
 // stopped at any point, the folder holds none of them or, once the next writer ran, all. Says on
 // out what it copied. Its files are written on fileSystem.

@@ -10,6 +10,7 @@
 #include "folder/tool_error.h"
 #include "store/folder_image.h"
 #include "store/journal.h"
+#include "store/spelling.h"
 #include "store/temporary_files.h"
 
 namespace verbina::folder {
@@ -23,13 +24,19 @@ constexpr int RenameOrder[] = {HolGrm, NemGrm, AngGrm, HolAbc, NemAbc, SloAbc,
 
 // Puts a backup of the file in place under the first free name by `place` (false when the name is
 // taken). Answers the name used.
-std::string PlaceBackup(const std::string& folder, int file,
+std::string PlaceBackup(const std::string& folder, const std::string& file,
                         const std::function<bool(const std::string& path)>& place) {
   for (int n = 1; n < 1000; ++n) {
-    const std::string name = DataFileName(file) + (n == 1 ? "" : "." + std::to_string(n)) + ".bak";
+    const std::string name = file + (n == 1 ? "" : "." + std::to_string(n)) + ".bak";
     if (place(PathIn(folder, name))) return name;
   }
-  throw ToolError(PathIn(folder, DataFileName(file)) + ": 999 backups are there already; nothing repaired");
+  throw ToolError(PathIn(folder, file) + ": 999 backups are there already; nothing repaired");
+}
+
+// The permissions of the file in place, or those of a new file.
+mode_t ModeOf(const std::string& path) {
+  struct stat old;
+  return ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : CreatedMode();
 }
 
 }  // namespace
@@ -64,19 +71,18 @@ bool NoteWriter(const std::string& folder, std::string_view command, std::ostrea
 }
 
 void SwitchFiles(const std::string& folder,
-                 const std::array<std::optional<std::string>, DataFileCount>& files, FileSystem& fileSystem) {
+                 const std::array<std::optional<std::string>, DataFileCount>& files, FileSystem& fileSystem,
+                 const std::optional<std::string>& spelling) {
   std::vector<std::unique_ptr<NewFile>> made;
   std::vector<JournalStep> renames;
-  for (int file : RenameOrder) {
-    const auto& bytes = files[static_cast<std::size_t>(file - 1)];
-    if (!bytes) continue;
-    const std::string path = PathIn(folder, LayoutOf(file).name);
-    struct stat old;
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : CreatedMode();
-    made.push_back(std::make_unique<NewFile>(folder, LayoutOf(file).name, fileSystem));
-    made.back()->Write(*bytes, mode);
-    renames.push_back(JournalStep::Rename(made.back()->Name(), DataFileName(file)));
-  }
+  auto add = [&](const std::string& name, const std::string& bytes) {
+    made.push_back(std::make_unique<NewFile>(folder, name, fileSystem));
+    made.back()->Write(bytes, ModeOf(PathIn(folder, name)));
+    renames.push_back(JournalStep::Rename(made.back()->Name(), name));
+  };
+  for (int file : RenameOrder)
+    if (const auto& bytes = files[static_cast<std::size_t>(file - 1)]) add(DataFileName(file), *bytes);
+  if (spelling) add(std::string(SpellingFileName), *spelling);
   if (made.empty()) return;
   ThrowOnError(fileSystem.SyncFolder(folder), folder);
   if (const int error = WriteJournal(folder, renames, fileSystem)) {
@@ -91,17 +97,26 @@ void SwitchFiles(const std::string& folder,
                     "; the next writer finishes switching the files");
 }
 
+std::string KeepBackup(const std::string& folder, const std::string& name, std::string_view bytes,
+                       mode_t mode, FileSystem& fileSystem) {
+  NewFile backup(folder, name + ".bak", fileSystem);
+  backup.Write(bytes, mode);
+  return PlaceBackup(folder, name, [&backup](const std::string& path) { return backup.PlaceNew(path); });
+}
+
 std::string KeepBackup(const std::string& folder, int file, std::string_view bytes, mode_t mode,
                        FileSystem& fileSystem) {
-  NewFile backup(folder, DataFileName(file) + ".bak", fileSystem);
-  backup.Write(bytes, mode);
-  return PlaceBackup(folder, file, [&backup](const std::string& path) { return backup.PlaceNew(path); });
+  return KeepBackup(folder, DataFileName(file), bytes, mode, fileSystem);
 }
 
 // link never replaces a name nor follows one.
 std::string LinkBackup(const std::string& folder, int file, FileSystem& fileSystem) {
-  const std::string old = PathIn(folder, DataFileName(file));
-  return PlaceBackup(folder, file, [&](const std::string& path) {
+  return LinkBackup(folder, DataFileName(file), fileSystem);
+}
+
+std::string LinkBackup(const std::string& folder, const std::string& name, FileSystem& fileSystem) {
+  const std::string old = PathIn(folder, name);
+  return PlaceBackup(folder, name, [&](const std::string& path) {
     const int error = fileSystem.Link(old, path);
     if (error != 0 && error != EEXIST)
       throw ToolError(SystemError("cannot keep " + old + " as " + path, error));

@@ -23,13 +23,14 @@ FolderLock LockForWriting(const std::string& folder, std::string_view command, s
 // when one does.
 bool NoteWriter(const std::string& folder, std::string_view command, std::ostream& err);
 
-// Puts new bytes in place of data files (those given): each is written new beside its file and
-// flushed; then a journal names the renames, and they are made. Stopped before the journal, the
-// folder keeps its old files (the temporary ones are leftovers); after it, the next writer
-// finishes the renames. The caller holds the folder's lock.
+// Puts new bytes in place of data files (those given), and of the spelling file when it is given:
+// each is written new beside its file and flushed; then a journal names the renames, and they are
+// made. Stopped before the journal, the folder keeps its old files (the temporary ones are
+// leftovers); after it, the next writer finishes the renames. The caller holds the folder's lock.
 void SwitchFiles(const std::string& folder,
                  const std::array<std::optional<std::string>, DataFileCount>& files,
-                 FileSystem& fileSystem = PosixFileSystem());
+                 FileSystem& fileSystem = PosixFileSystem(),
+                 const std::optional<std::string>& spelling = std::nullopt);
 
 // A backup of a data file, put in place under the first free name, NAME.bak or NAME.N.bak (N from
 // 2): an existing backup is never overwritten. Each answers the name used. KeepBackup writes these
@@ -38,5 +39,10 @@ void SwitchFiles(const std::string& folder,
 std::string KeepBackup(const std::string& folder, int file, std::string_view bytes, mode_t mode,
                        FileSystem& fileSystem = PosixFileSystem());
 std::string LinkBackup(const std::string& folder, int file, FileSystem& fileSystem = PosixFileSystem());
+// The same for a file of the folder by name (the spelling file).
+std::string KeepBackup(const std::string& folder, const std::string& name, std::string_view bytes,
+                       mode_t mode, FileSystem& fileSystem = PosixFileSystem());
+std::string LinkBackup(const std::string& folder, const std::string& name,
+                       FileSystem& fileSystem = PosixFileSystem());
 
 }  // namespace verbina::folder

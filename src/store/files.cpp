@@ -160,9 +160,7 @@ void DataFiles::ReadRecord(int file, double n) {
 void DataFiles::JournalBeforeWrite() {
   if (change_ != nullptr && change_->journaled_ && !change_->journalStarted_) {
     change_->journalStarted_ = true;
-    std::vector<JournalStep> steps = change_->steps_;
-    if (sortOwed_) steps.push_back(JournalStep::BuildIndexesFromWords());  // still owed after the undo
-    if (const int error = WriteJournal(directory_, steps, fileSystem_))
+    if (const int error = WriteJournal(directory_, ChangeJournal(*change_), fileSystem_))
       FailSystem(std::string(JournalFileName), error);
   }
   if (sorting_ && !sortOwed_) {
@@ -171,6 +169,13 @@ void DataFiles::JournalBeforeWrite() {
       FailSystem(std::string(JournalFileName), error);
   }
   if (change_ != nullptr) change_->written_ = true;  // from here on the undo has work to do
+}
+
+std::vector<JournalStep> DataFiles::ChangeJournal(const Change& change) const {
+  std::vector<JournalStep> steps = change.steps_;
+  for (const auto& [backup, name] : change.backups_) steps.push_back(JournalStep::Rename(backup, name));
+  if (sortOwed_) steps.push_back(JournalStep::BuildIndexesFromWords());  // still owed after the undo
+  return steps;
 }
 
 int DataFiles::SettleJournal() {
@@ -260,6 +265,39 @@ void DataFiles::Change::KeepRecord(int file, double n, std::string_view bytes) {
   if (offset < length) Keep(JournalStep::Record(file, offset, std::string(bytes)));
 }
 
+void DataFiles::Change::ReplaceFile(std::string name, std::string bytes) {
+  if (!open_) throw std::logic_error("the change is over");
+  replacements_.emplace_back(std::move(name), std::move(bytes));
+}
+
+void DataFiles::Change::ReplaceFiles() {
+  if (replacements_.empty()) return;
+  const std::string& folder = files_.directory_;
+  FileSystem& fileSystem = files_.fileSystem_;
+  if (journalStarted_) {
+    // The old file is kept under a temporary name that the journal renames back over it.
+    for (const auto& [name, bytes] : replacements_) {
+      std::string old, backup;
+      int error = ReadWholeFile(PathIn(folder, name), old);
+      if (error == ENOENT) error = 0;  // none: it is put back empty
+      if (error == 0) error = WriteTemporaryFile(folder, name, old, backup, fileSystem);
+      if (error != 0) files_.FailSystem(name, error);
+      backups_.emplace_back(backup, name);
+    }
+    if (const int error = WriteJournal(folder, files_.ChangeJournal(*this), fileSystem))
+      files_.FailSystem(std::string(JournalFileName), error);
+  }
+  for (const auto& [name, bytes] : replacements_) {
+    std::string made;
+    int error = WriteTemporaryFile(folder, name, bytes, made, fileSystem);
+    if (error == 0 && (error = fileSystem.Rename(PathIn(folder, made), PathIn(folder, name))) != 0)
+      fileSystem.Remove(PathIn(folder, made));
+    if (error != 0) files_.FailSystem(name, error);
+  }
+  replacements_.clear();
+  if (const int error = fileSystem.SyncFolder(folder)) files_.FailSystem(folder, error);
+}
+
 void DataFiles::Change::Commit(double recordCount) {
   if (!open_) throw std::logic_error("the change is over");
   if (journalStarted_) {
@@ -267,10 +305,16 @@ void DataFiles::Change::Commit(double recordCount) {
     const std::vector<int> kept = KeptFiles();
     std::string what;
     if (const int error = files_.SyncFiles(kept, what)) files_.FailSystem(what, error);
+    ReplaceFiles();
     // A change of an index leaves it to be sorted: the journal says so until a sort is done.
     for (int file : kept) files_.sortOwed_ = files_.sortOwed_ || (file >= HolAbc && file <= AngAbc);
     if (const int error = files_.SettleJournal()) files_.FailSystem(std::string(JournalFileName), error);
+  } else {
+    ReplaceFiles();  // nothing else changed: each file is renamed into place whole
   }
+  // The copies of the old files are no longer needed (a leftover at worst).
+  for (const auto& [backup, name] : backups_) files_.fileSystem_.Remove(PathIn(files_.directory_, backup));
+  backups_.clear();
   open_ = false;
   files_.change_ = nullptr;
   steps_.clear();
@@ -298,6 +342,13 @@ bool DataFiles::Change::RollBack() noexcept {
       whole = files_.SyncFiles(KeptFiles(), what) == 0;
     }
   }
+  // A file replaced at a commit that failed afterwards gets its old bytes back.
+  for (const auto& [backup, name] : backups_)
+    if (files_.fileSystem_.Rename(PathIn(files_.directory_, backup), PathIn(files_.directory_, name)) != 0)
+      whole = false;
+  if (!backups_.empty() && whole) whole = files_.fileSystem_.SyncFolder(files_.directory_) == 0;
+  backups_.clear();
+  replacements_.clear();
   if (journalStarted_ && !(whole && files_.SettleJournal() == 0)) {
     whole = false;
     files_.journalPending_ = true;  // the next change, the close or the next start recovers it

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "store/folder_lock.h"
@@ -69,6 +70,12 @@ class DataFiles {
     // Record n gets these bytes back (what it holds now); they must be one whole record. What a
     // record beyond the file's end adds is taken back by keeping the file's length as well.
     void KeepRecord(int file, double n, std::string_view bytes);
+    // The folder's file `name` (not one of the eleven: the spelling file) gets these bytes whole
+    // when the change commits, and keeps its own when the change is undone or killed. At the
+    // commit, once the records are flushed, a copy of the old file is written beside it and the
+    // journal renames the copy back until the change stands; then the new bytes, written beside
+    // it, are renamed over it. May be called at any time while the change is open.
+    void ReplaceFile(std::string name, std::string bytes);
     // The change stands: its files are flushed and its journal removed. A record count above
     // RecordCount becomes RecordCount: an entry that the change appends counts from here on.
     void Commit(double recordCount = 0);
@@ -76,6 +83,8 @@ class DataFiles {
    private:
     friend class DataFiles;
     void Keep(JournalStep step);
+    // The files of ReplaceFile put in place, under the journal when it has begun.
+    void ReplaceFiles();
     // False when a write of the undo failed: the journal then stays.
     bool RollBack() noexcept;
     // The files of what it keeps, in order.
@@ -83,6 +92,8 @@ class DataFiles {
 
     DataFiles& files_;
     std::vector<JournalStep> steps_;
+    std::vector<std::pair<std::string, std::string>> replacements_;  // name, new bytes
+    std::vector<std::pair<std::string, std::string>> backups_;       // copy of the old file, name
     bool open_ = true;
     bool journaled_ = true;  // false inside an IndexSort
     bool journalStarted_ = false;
@@ -136,6 +147,7 @@ class DataFiles {
   long VerbCountOf(int file) const { return VerbCount[static_cast<std::size_t>(file - HolGrm)]; }
 
   bool IsOpen(int file) const;
+  const std::string& Directory() const { return directory_; }
 
  private:
   std::int64_t RecordOffset(int file, double n);
@@ -144,6 +156,8 @@ class DataFiles {
   [[noreturn]] void FailSystem(const std::string& what, int error);
   // Before a write: the journal of the open change or sort, when it is not written yet.
   void JournalBeforeWrite();
+  // The journal of a change: its steps, and the sort that is owed after its undo.
+  std::vector<JournalStep> ChangeJournal(const Change& change) const;
   // A journal left by a failed undo is recovered before the next change.
   void RecoverPending();
   // The journal once a change stands or is undone: a sort still owed, or none.

@@ -15,6 +15,7 @@
 #include "store/folder_image.h"
 #include "store/formats.h"
 #include "store/posix_io.h"
+#include "store/spelling.h"
 #include "store/temporary_files.h"
 
 namespace verbina {
@@ -98,10 +99,10 @@ bool ParseOffset(std::string_view text, std::int64_t& value) {
   return error == std::errc() && end == text.data() + text.size() && value >= 0;
 }
 
-// A rename only ever puts a temporary file of the folder over the data file it was made for: from
-// has the temporary-name pattern of to (".hol.ned.verbina-XXXXXX" for hol.ned).
+// A rename only ever puts a temporary file of the folder over the data file or the spelling file it
+// was made for: from has the temporary-name pattern of to (".hol.ned.verbina-XXXXXX" for hol.ned).
 bool SafeRename(std::string_view from, std::string_view to) {
-  if (FileNumberOf(to) == 0 || !IsTemporaryName(from)) return false;
+  if ((FileNumberOf(to) == 0 && to != SpellingFileName) || !IsTemporaryName(from)) return false;
   const std::string pattern = TemporaryPattern(to);
   return from.size() == pattern.size() &&
          from.substr(0, from.size() - 6) == pattern.substr(0, pattern.size() - 6);
@@ -325,9 +326,14 @@ Recovery RecoveryOf(const std::vector<JournalStep>& steps) {
       case JournalStep::Kind::Length: recovery.entryTakenOut = true; break;
       case JournalStep::Kind::Record: recovery.overwriteUndone = true; break;
       case JournalStep::Kind::BuildIndexesFromWords: recovery.indexesRebuilt = true; break;
-      case JournalStep::Kind::Rename: recovery.filesSwitched = true; break;
+      case JournalStep::Kind::Rename: break;
     }
   }
+  // The old spelling file put back is part of undoing an entry; other renames switch files.
+  for (const JournalStep& step : steps)
+    if (step.kind == JournalStep::Kind::Rename &&
+        !(step.to == SpellingFileName && (recovery.entryTakenOut || recovery.overwriteUndone)))
+      recovery.filesSwitched = true;
   return recovery;
 }
 
@@ -370,7 +376,7 @@ StepsCheck CheckSteps(const std::string& folder, const std::vector<JournalStep>&
       check.damage = line(step) + " renames " + step.from + ", which is not a regular file";
       return check;
     }
-    lengths[static_cast<std::size_t>(FileNumberOf(step.to) - 1)] = info.st_size;
+    if (const int file = FileNumberOf(step.to)) lengths[static_cast<std::size_t>(file - 1)] = info.st_size;
   }
   // Undone latest first, as recovery does: a file is only ever cut back, and a record goes back
   // on a record boundary where the file holds it (whole, or cut off at the file's end).

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 #include "store/posix_io.h"
@@ -50,6 +51,29 @@ int RemoveLeftovers(const std::string& folder, FileSystem& fileSystem) {
     CloseDescriptor(fd);
   }
   return removed;
+}
+
+int WriteTemporaryFile(const std::string& folder, std::string_view name, std::string_view bytes,
+                       std::string& made, FileSystem& fileSystem) {
+  std::string path = PathIn(folder, TemporaryPattern(name));
+  const int fd = CreateUniqueFile(path);  // O_EXCL: never an existing file or a link
+  if (fd < 0) return errno;
+  LockDescriptor(fd, LOCK_EX | LOCK_NB);  // no leftover while it is written
+  struct stat old;
+  mode_t mode = 0;
+  if (::stat(PathIn(folder, name).c_str(), &old) == 0) {
+    mode = old.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(077);
+    ::umask(mask);
+    mode = 0644 & ~mask;
+  }
+  int error = ChangeMode(fd, mode);
+  if (error == 0) error = fileSystem.WriteFile(path, bytes, WriteMode::Replace);
+  if (error != 0) fileSystem.Remove(path);
+  CloseDescriptor(fd);
+  made = path.substr(path.size() - TemporaryPattern(name).size());
+  return error;
 }
 
 }  // namespace verbina

@@ -18,4 +18,11 @@ bool IsTemporaryName(std::string_view name);
 // Answers how many.
 int RemoveLeftovers(const std::string& folder, FileSystem& fileSystem = PosixFileSystem());
 
+// Writes the bytes whole into a new file under a temporary name of `name` in the folder (created
+// new, never through a link, locked while it is written) and flushes it, on fileSystem. It gets
+// the permissions of the file `name` there, or 0644 less the umask. Answers 0 or an error number;
+// `made` receives its name (in the folder). A file that could not be written whole is removed.
+int WriteTemporaryFile(const std::string& folder, std::string_view name, std::string_view bytes,
+                       std::string& made, FileSystem& fileSystem = PosixFileSystem());
+
 }  // namespace verbina

@@ -184,7 +184,7 @@ TEST(DataToolE2E, ImportCheckLookupExportRepair) {
 
   ProcessResult found = Tool({"lookup", "-d", dir, "--json", "--lang", "s", "dáždnik"});
   EXPECT_EQ(found.status, 0) << found.err;
-  EXPECT_NE(found.out.find("\"slovak\":\"dazdnik\""), std::string::npos) << found.out;
+  EXPECT_NE(found.out.find("\"slovak\":\"dáždnik\""), std::string::npos) << found.out;
   EXPECT_EQ(Lines(found.out).size(), 1u);
   ProcessResult table = Tool({"lookup", "--dir=" + dir, "strasse"});
   EXPECT_EQ(table.status, 0);
@@ -255,6 +255,7 @@ TEST(DataToolE2E, InitFindsTheShippedFilesInTheBuildTree) {
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "copied hol.ned nem.ned slo.ned ang.ned hol.abc nem.abc slo.abc ang.abc hol.grm nem.grm ang.grm "
+            "slo.utf "
             "from " +
                 ShippedInBuild + " into " + folder.path + "\n");
   EXPECT_EQ(DataFiles(folder.path), DataFiles(ShippedInBuild));

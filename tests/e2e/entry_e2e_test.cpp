@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/process.h"
 #include "e2e/program_steps.h"
 #include "e2e/test_files.h"
 #include "e2e/tmux_session.h"
@@ -47,6 +48,15 @@ TEST(EntryE2E, AddWordsWithDiacriticsAndFindThemAfterTheSort) {
   std::string problems;
   for (const std::string& problem : testing::Problems(session.Directory())) problems += problem + "\n";
   EXPECT_EQ(problems, "");
+
+  // The Slovak word as typed is in the spelling file, and the data tool shows it.
+  EXPECT_EQ(session.ReadFile("slo.utf"), "4\tútulný\n");
+  const ProcessResult looked =
+      RunProcess({VERBINA_DATA_BINARY, "lookup", "-d", session.Directory(), "--lang", "s", "utulny"});
+  EXPECT_EQ(looked.status, 0) << looked.err;
+  EXPECT_EQ(looked.out,
+            "Dutch   German   Slovak  English\n"
+            "meisje  Mädchen  útulný  girl\n");
 }
 
 }  // namespace

@@ -402,6 +402,49 @@ TEST(ExportE2E, TheShippedDictionaryExportsWhole) {
   }
 }
 
+// The shipped Slovak words are spelled in the dictionaries: byť and byt are two headwords, and
+// the plain "dieta", which no headword is, leads to dieťa and to diéta (the diet) in one article.
+TEST(ExportE2E, SdcvAndDictFindTheSpelledSlovakWords) {
+  testing::TempDir temp;
+  const std::string shipped = VERBINA_BUILD_DIR "/share/verbina";
+  ASSERT_EQ(Tool({"export", "--format", "stardict", "-d", shipped, temp.File("sd")}).status, 0);
+  const std::string book = Cases[2].bookName;
+  for (const auto& [word, text] : std::vector<std::pair<std::string, std::string>>{
+           {"byť", "1. byť\n   nl: zijn / de: sein / en: be"},
+           {"byt", "1. byt\n   nl: het appartement / de: Wohnung / en: flat"},
+           {"dieťa", "dieťa\nnl: het kind / de: Kind / en: child"},
+           {"dieta",
+            "diéta\nnl: het dieet / de: Diät / en: diet\ndieťa\nnl: het kind / de: Kind / en: child"}}) {
+    SCOPED_TRACE(word);
+    const ProcessResult r = Sdcv(temp.File("sd"), temp.path(), {"-j", "-e", "-u", book, word});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(JsonValues(r.out, "word"), std::vector<std::string>{word}) << r.out;
+    const std::vector<std::string> texts = JsonValues(r.out, "definition");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find(text), std::string::npos) << texts[0];
+  }
+  // The other dictionaries' articles spell it too.
+  const ProcessResult zijn =
+      Sdcv(temp.File("sd"), temp.path(), {"-j", "-e", "-u", Cases[0].bookName, "zijn"});
+  EXPECT_NE(zijn.out.find("sk: byť"), std::string::npos) << zijn.out;
+
+  fs::permissions(temp.path(), fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                   fs::perms::others_read | fs::perms::others_exec);
+  const std::string dictd = temp.File("dictd");
+  ASSERT_EQ(Tool({"export", "--format", "dictd", "--lang", "s", "-d", shipped, dictd}).status, 0);
+  const DictdServer server(dictd, {"verbina-sk"});
+  ASSERT_EQ(server.started().status, 0) << server.started().err;
+  for (const auto& [word, article] :
+       std::vector<std::pair<std::string, std::string>>{{"byť", "1. byť\n       nl: zijn"},
+                                                        {"dieťa", "dieťa\n    nl: het kind"},
+                                                        {"dieta", "dieťa\n    nl: het kind"}}) {
+    SCOPED_TRACE(word);
+    const ProcessResult found = server.Dict({"-d", "verbina-sk", word});
+    ASSERT_EQ(found.status, 0) << found.err;
+    EXPECT_NE(found.out.find(article), std::string::npos) << found.out;
+  }
+}
+
 // Words that differ only in case, diacritics or length: a plain spelling that is also a headword
 // ("schon" of "schön", "een" of "één", "rose" of "rosé", "ärger" matching the second form
 // "Ärger" without case), and neighbours whose order sdcv's binary search relies on ("zu", "Zug",
