@@ -16,6 +16,7 @@
 #include "folder/new_file.h"
 #include "store/dictionary_build.h"
 #include "store/files.h"
+#include "store/formats.h"
 #include "support/temp_folder.h"
 
 namespace verbina {
@@ -45,8 +46,7 @@ struct Folder {
     }
     const auto files = data::DataFilesOf(tables);
     for (int file = 1; file <= DataFileCount; ++file)
-      folder::WriteSyncedFile(PathIn(dir, DataFiles::FileName(file)),
-                              files[static_cast<std::size_t>(file - 1)]);
+      folder::WriteSyncedFile(PathIn(dir, DataFiles::FileName(file)), files[FileSlot(file)]);
     for (data::Table table : data::Tables)
       folder::WriteSyncedFile(PathIn(sources, data::TableLayoutOf(table).fileName),
                               data::TableText(table, tables.Rows(table)));

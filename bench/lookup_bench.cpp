@@ -20,6 +20,7 @@
 #include "shell/shell.h"
 #include "store/dictionary_build.h"
 #include "store/files.h"
+#include "store/formats.h"
 #include "support/session_rig.h"
 #include "support/temp_folder.h"
 
@@ -37,8 +38,7 @@ struct Dictionary {
       entries.push_back({word, word, word, word});
     }
     std::array<std::string, 8> files = BuildWordAndIndexFiles(entries);
-    for (int file = HolNed; file <= AngAbc; ++file)
-      Write(DataFiles::FileName(file), files[static_cast<std::size_t>(file - 1)]);
+    for (int file = HolNed; file <= AngAbc; ++file) Write(DataFiles::FileName(file), files[FileSlot(file)]);
   }
   void Write(std::string_view name, const std::string& bytes) {
     FILE* f = std::fopen((dir + "/" + std::string(name)).c_str(), "wb");

@@ -21,6 +21,7 @@
 #include "session/session.h"
 #include "store/dictionary_build.h"
 #include "store/files.h"
+#include "store/formats.h"
 #include "support/session_rig.h"
 #include "support/temp_folder.h"
 
@@ -110,15 +111,15 @@ struct Case {
       }
     }
     for (int file = HolNed; file <= AngAbc; ++file) {
-      const std::string& bytes = files[static_cast<std::size_t>(file - 1)];
-      pristine[static_cast<std::size_t>(file - 1)] = bytes;
+      const std::string& bytes = files[FileSlot(file)];
+      pristine[FileSlot(file)] = bytes;
       std::vector<std::string> records;
       if (file >= HolAbc) {
         for (std::size_t i = 0; i < bytes.size(); i += 25) records.push_back(bytes.substr(i, 25));
         std::stable_sort(records.begin(), records.end(), [](const std::string& a, const std::string& b) {
           return IndexKeyLess(std::string_view(a).substr(0, 20), std::string_view(b).substr(0, 20));
         });
-        for (const std::string& r : records) sorted[static_cast<std::size_t>(file - 1)] += r;
+        for (const std::string& r : records) sorted[FileSlot(file)] += r;
       }
     }
   }
@@ -126,14 +127,14 @@ struct Case {
   void Restore() const {
     for (int file = HolNed; file <= AngAbc; ++file) {
       std::ofstream out(Path(file), std::ios::binary | std::ios::trunc);
-      out << pristine[static_cast<std::size_t>(file - 1)];
+      out << pristine[FileSlot(file)];
     }
   }
   bool SortedLikeAStableSort() const {
     for (int file = HolAbc; file <= AngAbc; ++file) {
       std::ifstream in(Path(file), std::ios::binary);
       std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      if (bytes != sorted[static_cast<std::size_t>(file - 1)]) return false;
+      if (bytes != sorted[FileSlot(file)]) return false;
     }
     return true;
   }

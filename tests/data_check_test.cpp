@@ -15,6 +15,7 @@
 
 #include "data_tool/commands.h"
 #include "store/dictionary_build.h"
+#include "store/formats.h"
 #include "store/journal.h"
 #include "support/dictionary.h"
 #include "support/faulty_files.h"
@@ -56,10 +57,10 @@ Files Healthy(const std::function<void(std::vector<EntryWords>&)>& edit = nullpt
 
 void WriteFiles(const TempDir& dir, const Files& files) {
   for (int file = 1; file <= DataFileCount; ++file)
-    dir.Write(std::string(LayoutOf(file).name), files[static_cast<std::size_t>(file - 1)]);
+    dir.Write(std::string(LayoutOf(file).name), files[FileSlot(file)]);
 }
 
-std::string& Of(Files& files, int file) { return files[static_cast<std::size_t>(file - 1)]; }
+std::string& Of(Files& files, int file) { return files[FileSlot(file)]; }
 std::string Record(const std::string& bytes, int file, int n) {
   const auto length = static_cast<std::size_t>(LayoutOf(file).recordLength);
   return bytes.substr(static_cast<std::size_t>(n - 1) * length, length);
@@ -184,9 +185,9 @@ TEST_P(DataCheckDamage, CheckNamesEachProblemAndRepairMendsIt) {
   // Each file that changed is kept as it was.
   for (int file = 1; file <= DataFileCount; ++file) {
     const std::string name(LayoutOf(file).name);
-    const std::string& old = before[static_cast<std::size_t>(file - 1)];
+    const std::string& old = before[FileSlot(file)];
     const bool wasThere = Of(damaged, file) != "<gone>";
-    const bool changed = !wasThere || old != expected[static_cast<std::size_t>(file - 1)];
+    const bool changed = !wasThere || old != expected[FileSlot(file)];
     EXPECT_EQ(std::filesystem::exists(dir.File(name + ".bak")), changed && wasThere) << name;
     if (changed && wasThere) {
       EXPECT_EQ(dir.Read(name + ".bak"), old) << name;
@@ -505,8 +506,7 @@ TEST(DataCheck, NamesAnUnfinishedChangeAndTheNextWriterRecoversIt) {
   WriteFiles(dir, grown);
   std::vector<JournalStep> steps;
   for (int file = HolNed; file <= AngAbc; ++file)
-    steps.push_back(JournalStep::Length(
-        file, static_cast<std::int64_t>(healthy[static_cast<std::size_t>(file - 1)].size())));
+    steps.push_back(JournalStep::Length(file, static_cast<std::int64_t>(healthy[FileSlot(file)].size())));
   ASSERT_EQ(WriteJournal(dir.path(), steps), 0);
   const std::string journal = dir.Read(".verbina.journal");
 

@@ -21,6 +21,7 @@
 #include "data_tool/export_dictd.h"
 #include "data_tool/export_stardict.h"
 #include "store/dictionary_build.h"
+#include "store/formats.h"
 #include "support/source_tables.h"
 
 namespace verbina {
@@ -187,7 +188,7 @@ TEST(DataExport, AFormIsAlsoFoundByItsPlainLettersAndGermanUmlautsAsAeOeUe) {
 struct Folder {
   explicit Folder(const std::vector<EntryWords>& entries) {
     const std::array<std::string, 8> built = BuildWordAndIndexFiles(entries);
-    for (int file = 1; file <= 8; ++file) image.bytes[static_cast<std::size_t>(file - 1)] = built[file - 1];
+    for (int file = 1; file <= 8; ++file) image.bytes[FileSlot(file)] = built[file - 1];
   }
   FolderImage image;
 };

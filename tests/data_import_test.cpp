@@ -19,6 +19,7 @@
 #include "session/session.h"
 #include "store/dictionary_build.h"
 #include "store/folder_lock.h"
+#include "store/formats.h"
 #include "store/journal.h"
 #include "support/dictionary.h"
 #include "support/problems.h"
@@ -110,7 +111,7 @@ TEST(DataImport, ExportThenImportKeepsEveryFolderCheckPasses) {
   std::array<std::string, 8> words = BuildWordAndIndexFiles(entries);
   TempDir first, tables, second;
   for (int file = HolNed; file <= AngAbc; ++file)
-    first.Write(std::string(LayoutOf(file).name), words[static_cast<std::size_t>(file - 1)]);
+    first.Write(std::string(LayoutOf(file).name), words[FileSlot(file)]);
   first.Write("hol.grm",
               RecordBytes(HolGrm, std::vector<std::string>{"  gaan", "", "\"", every.substr(100, 12)}));
   first.Write("nem.grm", RecordBytes(NemGrm, std::vector<std::string>{"sein", "bist", "war", "gewesen"}));
@@ -483,8 +484,7 @@ TEST(DataWriters, AStoppedSwitchOfFilesEndsAllNewOrAllOld) {
     for (int file = 1; file <= DataFileCount + 1; ++file) {
       const std::string name = file <= DataFileCount ? DataFileName(file) : "slo.utf";
       const std::string temporary = "." + name + ".verbina-Ab" + std::to_string(10 + file) + "cd";
-      folder.Write(temporary,
-                   file <= DataFileCount ? fresh[static_cast<std::size_t>(file - 1)] : staged.Read(name));
+      folder.Write(temporary, file <= DataFileCount ? fresh[FileSlot(file)] : staged.Read(name));
       renames.push_back(JournalStep::Rename(temporary, name));
     }
     if (!journal) return;

@@ -7,6 +7,7 @@
 
 #include "data_tool/commands.h"
 #include "folder/init.h"
+#include "store/formats.h"
 #include "support/dictionary.h"
 #include "support/source_tables.h"
 
@@ -60,8 +61,7 @@ TEST_F(DataInit, NeverOverwritesNorMixesADictionary) {
   EXPECT_EQ(Init(folder.path()), data::ExitOk);
   auto files = ReadDataFiles(folder.path());
   EXPECT_EQ(files[HolNed - 1], "mine");
-  for (int file = NemNed; file <= AngAbc; ++file)
-    EXPECT_EQ(files[static_cast<std::size_t>(file - 1)], "") << file;
+  for (int file = NemNed; file <= AngAbc; ++file) EXPECT_EQ(files[FileSlot(file)], "") << file;
   EXPECT_FALSE(std::filesystem::exists(folder.File("slo.ned")));
   EXPECT_EQ(files[HolGrm - 1], Shipped(HolGrm));
   EXPECT_EQ(files[NemGrm - 1], "my verbs");

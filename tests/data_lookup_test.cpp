@@ -9,6 +9,7 @@
 #include "data_tool/commands.h"
 #include "data_tool/lookup.h"
 #include "store/dictionary_build.h"
+#include "store/formats.h"
 #include "support/dictionary.h"
 
 namespace verbina {
@@ -120,7 +121,7 @@ class DataLookupCommand : public ::testing::Test {
   void SetUp() override {
     const std::array<std::string, 8> built = BuildWordAndIndexFiles(Entries);
     for (int file = HolNed; file <= AngAbc; ++file)
-      dir.Write(std::string(LayoutOf(file).name), built[static_cast<std::size_t>(file - 1)]);
+      dir.Write(std::string(LayoutOf(file).name), built[FileSlot(file)]);
   }
   int Lookup(const std::string& word, int language, bool json) {
     out.str("");

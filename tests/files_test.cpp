@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "store/formats.h"
 #include "store/journal.h"
 #include "support/data_files_fixture.h"
 #include "support/faulty_files.h"
@@ -44,10 +45,10 @@ TEST_F(DataFilesTest, OpenCreatesMissingFilesEmpty) {
   EXPECT_EQ(hooks_.steps, 1);
   for (int file = 1; file <= DataFileCount; ++file) {
     SCOPED_TRACE(file);
-    EXPECT_EQ(files.FileName(file), AllNames[static_cast<std::size_t>(file - 1)]);
+    EXPECT_EQ(files.FileName(file), AllNames[FileSlot(file)]);
     EXPECT_TRUE(files.IsOpen(file));
-    ASSERT_TRUE(fs::exists(PathOf(AllNames[static_cast<std::size_t>(file - 1)])));
-    EXPECT_EQ(fs::file_size(PathOf(AllNames[static_cast<std::size_t>(file - 1)])), 0u);
+    ASSERT_TRUE(fs::exists(PathOf(AllNames[FileSlot(file)])));
+    EXPECT_EQ(fs::file_size(PathOf(AllNames[FileSlot(file)])), 0u);
   }
   EXPECT_EQ(files.RecordCount(), 0.0);
   EXPECT_EQ(files.VerbCount, (std::array<long, 3>{0, 0, 0}));
@@ -96,7 +97,7 @@ TEST_F(DataFilesTest, OpenFailureLeavesEarlierFilesOpenAndCountsUnset) {
     SCOPED_TRACE(file);
     EXPECT_FALSE(files.IsOpen(file));
     if (file > SloNed) {
-      EXPECT_FALSE(fs::exists(PathOf(AllNames[static_cast<std::size_t>(file - 1)])));
+      EXPECT_FALSE(fs::exists(PathOf(AllNames[FileSlot(file)])));
     }
   }
   EXPECT_EQ(files.RecordCount(), 0.0);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "folder/tool_error.h"
+#include "store/formats.h"
 #include "store/journal.h"
 #include "support/faulty_files.h"
 #include "support/source_tables.h"
@@ -29,14 +30,12 @@ using testing::TempDir;
 // Eleven files whose bytes say what they are ("old hol.ned").
 Files Marked(const std::string& mark) {
   Files files;
-  for (int file = 1; file <= DataFileCount; ++file)
-    files[static_cast<std::size_t>(file - 1)] = mark + " " + DataFileName(file);
+  for (int file = 1; file <= DataFileCount; ++file) files[FileSlot(file)] = mark + " " + DataFileName(file);
   return files;
 }
 
 void WriteFiles(const TempDir& dir, const Files& files) {
-  for (int file = 1; file <= DataFileCount; ++file)
-    dir.Write(DataFileName(file), files[static_cast<std::size_t>(file - 1)]);
+  for (int file = 1; file <= DataFileCount; ++file) dir.Write(DataFileName(file), files[FileSlot(file)]);
 }
 
 // The names in a folder, sorted.
@@ -116,7 +115,7 @@ TEST(SwitchFiles, AFailedRenameIsFinishedByTheNextWriter) {
             dir.File("hol.abc") + ": Input/output error; the next writer finishes switching the files");
   const Files mixed = ReadDataFiles(dir.path());
   for (int file = 1; file <= DataFileCount; ++file)
-    EXPECT_EQ(mixed[static_cast<std::size_t>(file - 1)], (file >= HolGrm ? New : Old)[file - 1]) << file;
+    EXPECT_EQ(mixed[FileSlot(file)], (file >= HolGrm ? New : Old)[file - 1]) << file;
   EXPECT_EQ(ReadJournal(dir.path()).state, JournalRead::State::Whole);
 
   std::ostringstream said;

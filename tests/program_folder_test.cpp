@@ -284,7 +284,7 @@ TEST_F(ProgramFolder, AFolderSeededPartWayIsFinishedAndNoOtherIsTouched) {
     SCOPED_TRACE(c.what);
     TempDir mine;
     for (int file : c.present) {
-      std::string bytes = whole[static_cast<std::size_t>(file - 1)];
+      std::string bytes = whole[FileSlot(file)];
       if (file == c.changed) bytes[1] ^= 1;
       mine.Write(Name(file), bytes);
     }

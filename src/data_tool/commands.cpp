@@ -20,6 +20,7 @@
 #include "store/dictionary_build.h"
 #include "store/dictionary_check.h"
 #include "store/folder_lock.h"
+#include "store/formats.h"
 #include "store/journal.h"
 #include "store/posix_io.h"
 #include "store/temporary_files.h"
@@ -76,8 +77,7 @@ int Import(const std::string& folder, const std::string& sources, bool fix, bool
   if (::access(folder.c_str(), W_OK) != 0)
     throw ToolError(folder + ": " + std::strerror(errno) + "; nothing imported");
   std::array<std::optional<std::string>, DataFileCount> replace;
-  for (int file = 1; file <= DataFileCount; ++file)
-    replace[static_cast<std::size_t>(file - 1)] = files[static_cast<std::size_t>(file - 1)];
+  for (int file = 1; file <= DataFileCount; ++file) replace[FileSlot(file)] = files[FileSlot(file)];
   folder::SwitchFiles(folder, replace, fileSystem, SpellingFileOf(reading.sources));
   const Sources& s = reading.sources;
   out << "imported " << EntryCount(s.Rows(Table::Entries).size(), SpelledCount(s)) << " and "
@@ -250,7 +250,7 @@ RepairPlan PlanRepair(const FolderImage& files) {
                                   : "records " + std::to_string(whole + 1) + " to " + std::to_string(count)) +
                              " missing, filled with \"" + Utf8Text(EmptyWordMark) + "\"");
     }
-    if (!files.Present(file) || bytes != old) plan.replace[static_cast<std::size_t>(file - 1)] = bytes;
+    if (!files.Present(file) || bytes != old) plan.replace[FileSlot(file)] = bytes;
     words[static_cast<std::size_t>(l - 1)] = std::move(bytes);
   }
 
@@ -269,7 +269,7 @@ RepairPlan PlanRepair(const FolderImage& files) {
         DataFileName(WordFile(l)) + " (" + std::to_string(differing) + " of " +
         Counted(static_cast<std::size_t>(count), "record", "records") + " changed" +
         (files.Length(file) > static_cast<long long>(bytes.size()) ? ", the rest cut off" : "") + ")");
-    plan.replace[static_cast<std::size_t>(file - 1)] = std::move(bytes);
+    plan.replace[FileSlot(file)] = std::move(bytes);
   }
 
   PlanSpellingRepair(files, words[SloNed - 1], count, plan);
@@ -286,7 +286,7 @@ RepairPlan PlanRepair(const FolderImage& files) {
                              std::to_string(old.size() / length + 1) + " (" +
                              std::to_string(old.size() % length) + " bytes) dropped");
     }
-    plan.replace[static_cast<std::size_t>(file - 1)] = old.substr(0, old.size() / length * length);
+    plan.replace[FileSlot(file)] = old.substr(0, old.size() / length * length);
   }
   return plan;
 }
@@ -305,7 +305,7 @@ int Repair(const std::string& folder, std::ostream& out, std::ostream& err, File
     std::vector<std::string> older;  // backups that were there and are kept as they are
     try {
       for (int file = 1; file <= DataFileCount; ++file) {
-        if (!plan.replace[static_cast<std::size_t>(file - 1)] || !files.Present(file)) continue;
+        if (!plan.replace[FileSlot(file)] || !files.Present(file)) continue;
         struct stat old;
         const std::string path = PathIn(folder, LayoutOf(file).name);
         const mode_t mode = ::stat(path.c_str(), &old) == 0 ? old.st_mode & 07777 : folder::CreatedMode();

@@ -73,7 +73,7 @@ void Init(const std::string& folder, const std::string& shipped, std::ostream& o
   std::array<std::optional<std::string>, DataFileCount> files;
   std::vector<std::string> copied;
   for (int file : wanted) {
-    files[static_cast<std::size_t>(file - 1)] = ReadFile(PathIn(shipped, LayoutOf(file).name));
+    files[FileSlot(file)] = ReadFile(PathIn(shipped, LayoutOf(file).name));
     copied.push_back(DataFileName(file));
   }
   // The spelling file goes with the word files it spells, where the shipped data has one.

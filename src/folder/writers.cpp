@@ -9,6 +9,7 @@
 #include "folder/new_file.h"
 #include "folder/tool_error.h"
 #include "store/folder_image.h"
+#include "store/formats.h"
 #include "store/journal.h"
 #include "store/spelling.h"
 #include "store/temporary_files.h"
@@ -81,7 +82,7 @@ void SwitchFiles(const std::string& folder,
     renames.push_back(JournalStep::Rename(made.back()->Name(), name));
   };
   for (int file : RenameOrder)
-    if (const auto& bytes = files[static_cast<std::size_t>(file - 1)]) add(DataFileName(file), *bytes);
+    if (const auto& bytes = files[FileSlot(file)]) add(DataFileName(file), *bytes);
   if (spelling) add(std::string(SpellingFileName), *spelling);
   if (made.empty()) return;
   ThrowOnError(fileSystem.SyncFolder(folder), folder);

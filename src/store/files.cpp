@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "store/folder_image.h"
+#include "store/formats.h"
 #include "store/temporary_files.h"
 
 namespace verbina {
@@ -40,7 +41,7 @@ constexpr std::string_view UndoFailed = "undo failed, next start recovers: ";
 DataFiles::DataFiles(StepHooks& hooks, std::string directory, FileSystem& fileSystem)
     : hooks_(hooks), directory_(std::move(directory)), fileSystem_(fileSystem) {
   for (int file = 1; file <= DataFileCount; ++file) {
-    buffers_[static_cast<std::size_t>(file - 1)].assign(static_cast<std::size_t>(RecordLength(file)), '\0');
+    buffers_[FileSlot(file)].assign(static_cast<std::size_t>(RecordLength(file)), '\0');
   }
 }
 
@@ -52,9 +53,7 @@ std::string_view DataFiles::FileName(int file) {
 
 int DataFiles::RecordLength(int file) { return ValidFile(file) ? LayoutOf(file).recordLength : 0; }
 
-bool DataFiles::IsOpen(int file) const {
-  return ValidFile(file) && files_[static_cast<std::size_t>(file - 1)] != nullptr;
-}
+bool DataFiles::IsOpen(int file) const { return ValidFile(file) && files_[FileSlot(file)] != nullptr; }
 
 int DataFiles::FailureCode(int error) {
   switch (error) {
@@ -93,7 +92,7 @@ void DataFiles::FailSystem(const std::string& what, int error) {
 
 std::int64_t DataFiles::LengthOf(int file) {
   std::int64_t length = 0;
-  if (int error = files_[static_cast<std::size_t>(file - 1)]->Length(length)) {
+  if (int error = files_[FileSlot(file)]->Length(length)) {
     FailSystem(std::string(FileName(file)), error);
   }
   return length;
@@ -120,7 +119,7 @@ void DataFiles::OpenDataFiles() {
       FailWith(OpenFailureCode(error),
                error == EINVAL ? name + ": not a regular file" : name + ": " + std::strerror(error));
     }
-    files_[static_cast<std::size_t>(file - 1)] = std::move(opened);
+    files_[FileSlot(file)] = std::move(opened);
   }
   double records = static_cast<double>(LengthOf(HolNed)) / RecordLength(HolNed);
   std::array<long, 3> verbs{};
@@ -148,10 +147,9 @@ std::int64_t DataFiles::RecordOffset(int file, double n) {
 void DataFiles::ReadRecord(int file, double n) {
   hooks_.Step();
   std::int64_t offset = RecordOffset(file, n);
-  std::vector<char>& buffer = buffers_[static_cast<std::size_t>(file - 1)];
+  std::vector<char>& buffer = buffers_[FileSlot(file)];
   std::size_t got = 0;
-  if (int error =
-          files_[static_cast<std::size_t>(file - 1)]->ReadAt(offset, buffer.data(), buffer.size(), got)) {
+  if (int error = files_[FileSlot(file)]->ReadAt(offset, buffer.data(), buffer.size(), got)) {
     FailSystem(RecordWhat(file, Rounded(n)), error);
   }
   std::fill(buffer.begin() + static_cast<std::ptrdiff_t>(got), buffer.end(), '\0');
@@ -185,7 +183,7 @@ int DataFiles::SettleJournal() {
 
 int DataFiles::SyncFiles(const std::vector<int>& files, std::string& what) {
   for (int file : files) {
-    RecordFile* open = IsOpen(file) ? files_[static_cast<std::size_t>(file - 1)].get() : nullptr;
+    RecordFile* open = IsOpen(file) ? files_[FileSlot(file)].get() : nullptr;
     if (open == nullptr) continue;
     if (const int error = open->Sync()) {
       what = std::string(FileName(file));
@@ -208,8 +206,8 @@ void DataFiles::WriteRecord(int file, double n) {
   hooks_.Step();
   std::int64_t offset = RecordOffset(file, n);
   JournalBeforeWrite();
-  const std::vector<char>& buffer = buffers_[static_cast<std::size_t>(file - 1)];
-  if (int error = files_[static_cast<std::size_t>(file - 1)]->WriteAt(offset, buffer.data(), buffer.size())) {
+  const std::vector<char>& buffer = buffers_[FileSlot(file)];
+  if (int error = files_[FileSlot(file)]->WriteAt(offset, buffer.data(), buffer.size())) {
     FailSystem(RecordWhat(file, Rounded(n)), error);
   }
 }
@@ -334,7 +332,7 @@ bool DataFiles::Change::RollBack() noexcept {
   bool whole = true;
   if (written_) {
     for (auto step = steps_.rbegin(); step != steps_.rend(); ++step) {
-      RecordFile* file = files_.files_[static_cast<std::size_t>(step->file - 1)].get();
+      RecordFile* file = files_.files_[FileSlot(step->file)].get();
       if (file == nullptr || UndoStep(*file, *step) != 0) whole = false;
     }
     if (whole && journaled_) {
@@ -396,27 +394,26 @@ long DataFiles::ReadRecordNumber(int indexFile, double n) {
 void DataFiles::SetField(int file, int field, std::string_view text) {
   if (!ValidField(file, field)) return;
   const std::string bytes = FieldBytes(text, static_cast<std::size_t>(FieldWidth(file, field)));
-  std::copy(bytes.begin(), bytes.end(),
-            buffers_[static_cast<std::size_t>(file - 1)].begin() + FieldOffset(file, field));
+  std::copy(bytes.begin(), bytes.end(), buffers_[FileSlot(file)].begin() + FieldOffset(file, field));
 }
 
 std::string DataFiles::Field(int file, int field) const { return std::string(FieldView(file, field)); }
 
 std::string_view DataFiles::FieldView(int file, int field) const {
   if (!ValidField(file, field)) return std::string_view();
-  const char* start = buffers_[static_cast<std::size_t>(file - 1)].data() + FieldOffset(file, field);
+  const char* start = buffers_[FileSlot(file)].data() + FieldOffset(file, field);
   return std::string_view(start, static_cast<std::size_t>(FieldWidth(file, field)));
 }
 
 std::string_view DataFiles::RecordView(int file) const {
   if (!ValidFile(file)) return std::string_view();
-  const std::vector<char>& buffer = buffers_[static_cast<std::size_t>(file - 1)];
+  const std::vector<char>& buffer = buffers_[FileSlot(file)];
   return std::string_view(buffer.data(), buffer.size());
 }
 
 void DataFiles::SetRecord(int file, std::string_view bytes) {
   if (!ValidFile(file)) return;
-  std::vector<char>& buffer = buffers_[static_cast<std::size_t>(file - 1)];
+  std::vector<char>& buffer = buffers_[FileSlot(file)];
   const std::string record = FieldBytes(bytes, buffer.size());
   std::copy(record.begin(), record.end(), buffer.begin());
 }

@@ -1,4 +1,5 @@
 #include "store/folder_image.h"
+#include "store/formats.h"
 
 #include <cerrno>
 
@@ -12,7 +13,7 @@ FolderImage ReadFolderImage(const std::string& folder) {
   FolderImage image;
   image.folder = folder;
   for (int file = 1; file <= DataFileCount; ++file) {
-    const auto at = static_cast<std::size_t>(file - 1);
+    const std::size_t at = FileSlot(file);
     const auto limit = static_cast<std::size_t>(ReadRecordLimit * LayoutOf(file).recordLength);
     image.errors[at] = ReadFileStart(image.Path(file), limit, image.bytes[at], image.lengths[at]);
   }

@@ -23,10 +23,10 @@ struct FolderImage {
   // number of opening or reading it.
   std::array<int, DataFileCount> errors{};
 
-  const std::string& operator[](int file) const { return bytes[static_cast<std::size_t>(file - 1)]; }
-  int Error(int file) const { return errors[static_cast<std::size_t>(file - 1)]; }
+  const std::string& operator[](int file) const { return bytes[FileSlot(file)]; }
+  int Error(int file) const { return errors[FileSlot(file)]; }
   bool Present(int file) const { return Error(file) == 0; }
-  long long Length(int file) const { return lengths[static_cast<std::size_t>(file - 1)]; }
+  long long Length(int file) const { return lengths[FileSlot(file)]; }
   // False for a file longer than ReadRecordLimit records, of which only those were read.
   bool ReadWhole(int file) const { return Length(file) == static_cast<long long>((*this)[file].size()); }
   // The whole records of the file, read or not.

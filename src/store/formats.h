@@ -24,6 +24,10 @@ enum FileNumber : int {
 };
 constexpr int DataFileCount = 11;
 
+// The place of a data file in an array of one element per file: files[FileSlot(HolNed)] is
+// files[0].
+constexpr std::size_t FileSlot(int file) { return static_cast<std::size_t>(file - 1); }
+
 // Failure codes of file operations.
 constexpr int BadRecordNumber = 63;
 constexpr int AccessDenied = 75;
@@ -55,7 +59,7 @@ inline constexpr std::array<FileLayout, DataFileCount> FileLayouts{{
 
 constexpr bool ValidFile(int file) { return file >= 1 && file <= DataFileCount; }
 // The layout of file 1 to 11.
-constexpr const FileLayout& LayoutOf(int file) { return FileLayouts[static_cast<std::size_t>(file - 1)]; }
+constexpr const FileLayout& LayoutOf(int file) { return FileLayouts[FileSlot(file)]; }
 // The name of file 1 to 11 ("hol.ned").
 inline std::string DataFileName(int file) { return std::string(LayoutOf(file).name); }
 constexpr bool ValidField(int file, int field) {

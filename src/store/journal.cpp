@@ -139,14 +139,14 @@ class OpenFiles {
  public:
   OpenFiles(const std::string& folder, FileSystem& fileSystem) : folder_(folder), fileSystem_(fileSystem) {}
   RecordFile* Get(int file, int& error) {
-    auto& slot = files_[static_cast<std::size_t>(file - 1)];
+    auto& slot = files_[FileSlot(file)];
     if (!slot) slot = fileSystem_.Open(PathIn(folder_, LayoutOf(file).name), error);
     return slot.get();
   }
   // Flushes every file opened; the first error, naming its file.
   int SyncAll(std::string& what) {
     for (int file = 1; file <= DataFileCount; ++file) {
-      auto& slot = files_[static_cast<std::size_t>(file - 1)];
+      auto& slot = files_[FileSlot(file)];
       if (!slot) continue;
       if (const int error = slot->Sync()) {
         what = DataFileName(file);
@@ -376,14 +376,14 @@ StepsCheck CheckSteps(const std::string& folder, const std::vector<JournalStep>&
       check.damage = line(step) + " renames " + step.from + ", which is not a regular file";
       return check;
     }
-    if (const int file = FileNumberOf(step.to)) lengths[static_cast<std::size_t>(file - 1)] = info.st_size;
+    if (const int file = FileNumberOf(step.to)) lengths[FileSlot(file)] = info.st_size;
   }
   // Undone latest first, as recovery does: a file is only ever cut back, and a record goes back
   // on a record boundary where the file holds it (whole, or cut off at the file's end).
   for (auto step = steps.rbegin(); step != steps.rend(); ++step) {
     if (step->kind != JournalStep::Kind::Length && step->kind != JournalStep::Kind::Record) continue;
     const std::string name = DataFileName(step->file);
-    std::int64_t& length = lengths[static_cast<std::size_t>(step->file - 1)];
+    std::int64_t& length = lengths[FileSlot(step->file)];
     if (length < 0) {
       struct stat info;
       length = 0;  // a missing file is created empty

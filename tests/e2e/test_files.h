@@ -32,7 +32,7 @@ inline void WriteDictionary(const std::string& folder, const std::vector<EntryWo
   for (int file = HolNed; file <= AngAbc; ++file) {
     const std::string path = folder + "/" + std::string(LayoutOf(file).name);
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << files[static_cast<std::size_t>(file - 1)];
+    out << files[FileSlot(file)];
     if (!out) throw std::runtime_error("cannot write " + path);
   }
 }

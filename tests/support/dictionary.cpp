@@ -10,6 +10,7 @@
 #include "cp437/cp437_text.h"
 #include "shell/shell.h"
 #include "store/dictionary_build.h"
+#include "store/formats.h"
 
 namespace verbina::testing {
 
@@ -25,7 +26,7 @@ void WriteDictionary(const TempDir& dir, const std::vector<Entry>& entries) {
     words.push_back({Cp437Text(e[0]), Cp437Text(e[1]), Cp437Text(e[2]), Cp437Text(e[3])});
   std::array<std::string, 8> files = BuildWordAndIndexFiles(words);
   for (int file = HolNed; file <= AngAbc; ++file)
-    dir.Write(std::string(DataFiles::FileName(file)), files[static_cast<std::size_t>(file - 1)]);
+    dir.Write(std::string(DataFiles::FileName(file)), files[FileSlot(file)]);
 }
 
 void WriteWholeDictionary(const TempDir& dir) {

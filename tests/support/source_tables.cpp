@@ -1,4 +1,5 @@
 #include "support/source_tables.h"
+#include "store/formats.h"
 
 #include <fstream>
 #include <sstream>
@@ -48,7 +49,7 @@ std::array<std::string, DataFileCount> ReadDataFiles(const std::string& folder) 
     std::ifstream in(folder + "/" + std::string(LayoutOf(file).name), std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    files[static_cast<std::size_t>(file - 1)] = bytes.str();
+    files[FileSlot(file)] = bytes.str();
   }
   return files;
 }
