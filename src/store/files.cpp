@@ -255,6 +255,9 @@ void DataFiles::Change::KeepRecord(int file, double n, std::string_view bytes) {
   if (!ValidFile(file) || bytes.size() != static_cast<std::size_t>(RecordLength(file)))
     throw std::logic_error("a kept record must be one whole record of its file");
   const std::int64_t offset = files_.RecordOffset(file, n);
+  // Inside a sort nothing of this reaches a journal (recovery builds the indexes from the word
+  // files): the record is kept as it is, without asking the file's length at every write.
+  if (!journaled_) return Keep(JournalStep::Record(file, offset, std::string(bytes)));
   const std::int64_t length = files_.LengthOf(file);
   // Recovery puts a record back only where the file holds it, whole or cut off at its end. One
   // beyond the end of its file (a word file shorter than hol.ned) is taken back by cutting the file
