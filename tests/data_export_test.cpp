@@ -22,6 +22,7 @@
 #include "data_tool/export_stardict.h"
 #include "store/dictionary_build.h"
 #include "store/formats.h"
+#include "store/journal.h"
 #include "support/source_tables.h"
 
 namespace verbina {
@@ -118,6 +119,22 @@ TEST(DataExport, ATableExportThatFailsLeavesTheFolderAsItWas) {
   struct stat info;
   ASSERT_EQ(::stat(out.File("verbs-de.tsv").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// An export into a folder whose journal names a temporary file (an import stopped in the middle
+// of its renames) leaves that file: it is the new hol.ned that the next writer puts in place.
+TEST(DataExport, AnExportLeavesTheFilesAJournalNames) {
+  TempDir sources, folder;
+  testing::WriteSources(sources, testing::SmallSources());
+  std::ostringstream text, err;
+  ASSERT_EQ(data::Import(folder.path(), sources.path(), false, false, text, err), data::ExitOk) << err.str();
+  const std::string pending = ".hol.ned.verbina-AbC123";
+  folder.Write(pending, folder.Read("hol.ned"));
+  ASSERT_EQ(WriteJournal(folder.path(), {JournalStep::Rename(pending, "hol.ned")}), 0);
+  const std::string journal = folder.Read(".verbina.journal");
+  ASSERT_EQ(ExportTables(folder.path(), folder), data::ExitOk);
+  EXPECT_TRUE(std::filesystem::exists(folder.File(pending)));
+  EXPECT_EQ(folder.Read(".verbina.journal"), journal);
 }
 
 TEST(DataExport, WordsAreTakenApartFromTheirMarks) {

@@ -112,7 +112,8 @@ void WriteExportFiles(const std::string& target, const std::vector<ExportFile>& 
   }
   if (::access(target.c_str(), W_OK) != 0)
     throw ToolError("cannot create a file in " + target + ": " + std::strerror(errno));
-  RemoveLeftovers(target);
+  // Only work folders: a temporary file in OUT may be one that a journal of a dictionary folder
+  // still names, which only a writer holding that folder's lock may touch.
   folder::RemoveLeftoverWorkFolders(target);
   folder::WorkFolder work(target);
   std::vector<std::unique_ptr<folder::NewFile>> made;  // removed with the work folder unless renamed

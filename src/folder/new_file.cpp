@@ -129,14 +129,4 @@ void RenameFile(const std::string& from, const std::string& to, FileSystem& file
   ThrowOnError(fileSystem.Rename(from, to), "cannot rename " + from + " to " + to);
 }
 
-void ReplaceFile(const std::string& path, std::string_view bytes) {
-  const fs::path target(path);
-  struct stat old;
-  const bool existed = ::stat(path.c_str(), &old) == 0;
-  NewFile file(target.parent_path().empty() ? std::string(".") : target.parent_path().string(),
-               target.filename().string());
-  file.Write(bytes, existed ? old.st_mode & 07777 : CreatedMode());
-  file.RenameOver(path);
-}
-
 }  // namespace verbina::folder

@@ -11,9 +11,6 @@ namespace verbina::folder {
 
 // Creates or truncates a file, writes the bytes and flushes them to the disk.
 void WriteSyncedFile(const std::string& path, std::string_view bytes);
-// Writes the bytes beside the file, flushes them and renames them over it: the file holds either
-// its old or its new bytes, never a part. Keeps the old file's permissions.
-void ReplaceFile(const std::string& path, std::string_view bytes);
 void RenameFile(const std::string& from, const std::string& to, FileSystem& fileSystem = PosixFileSystem());
 
 // The permissions of a file created new: 0644 less the umask.

@@ -450,7 +450,10 @@ int RecoverFolder(const std::string& folder, FileSystem& fileSystem, Recovery& d
     renamed = true;
   }
   if (renamed) {
-    if (const int error = fileSystem.SyncFolder(folder)) return error;
+    if (const int error = fileSystem.SyncFolder(folder)) {
+      what = folder;
+      return error;
+    }
   }
   OpenFiles files(folder, fileSystem);
   // Undone latest first, as the change would have been.
