@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "store/checksum.h"
 #include "store/dictionary_build.h"
 #include "store/folder_image.h"
 #include "store/formats.h"
@@ -47,24 +48,8 @@ std::string Hex(std::string_view bytes) {
   return text;
 }
 
-// CRC-32 as zlib and PNG compute it: the reflected polynomial 0xEDB88320, started at and finished
-// with all bits set ("123456789" gives cbf43926). It finds every change of one byte.
-std::uint32_t Crc32(std::string_view bytes) {
-  std::uint32_t crc = 0xFFFFFFFFu;
-  for (char c : bytes) {
-    crc ^= static_cast<unsigned char>(c);
-    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-  }
-  return ~crc;
-}
-
 // The checksum line that closes a journal whose lines before it are `lines`.
-std::string ChecksumLine(std::string_view lines) {
-  const std::uint32_t crc = Crc32(lines);
-  std::string bytes;
-  for (int shift = 24; shift >= 0; shift -= 8) bytes += static_cast<char>((crc >> shift) & 255);
-  return std::string(ChecksumMark) + Hex(bytes);
-}
+std::string ChecksumLine(std::string_view lines) { return std::string(ChecksumMark) + Crc32Hex(lines); }
 
 // True when the text's first line is `line`.
 bool FirstLineIs(std::string_view text, std::string_view line) {
