@@ -83,9 +83,6 @@ const char* ParseVersionLine(std::string_view line, std::string& version) {
   return nullptr;
 }
 
-// The verb file of each verb table of a base.
-constexpr std::array<int, BaseTables> TableFiles = {HolNed, HolGrm, NemGrm, AngGrm};
-
 }  // namespace
 
 RecordHash EntryHash(const std::array<std::string_view, 4>& words, std::string_view spelling) {
@@ -194,7 +191,7 @@ Base BaseOfFolder(const FolderImage& files, const Spellings& spellings, std::str
   Base base;
   base.version = std::string(version);
   for (std::size_t t = 0; t < BaseTables; ++t) {
-    const int file = TableFiles[t];
+    const int file = BaseTableFiles[t];
     std::vector<RecordHash>& hashes = base.tables[t].emplace();
     const long records = std::min(files.WholeRecords(file), MaxRecordNumber);
     hashes.reserve(static_cast<std::size_t>(records));

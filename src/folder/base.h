@@ -57,6 +57,9 @@ RecordHash VerbHash(const std::vector<std::string_view>& forms);
 constexpr std::size_t BaseTables = 4;
 inline constexpr std::array<std::string_view, BaseTables> BaseTableNames = {"entries", "verbs-nl", "verbs-de",
                                                                             "verbs-en"};
+// The data file of each table: hol.ned for the entries (the first of their word files), then the
+// verb files.
+inline constexpr std::array<int, BaseTables> BaseTableFiles = {HolNed, HolGrm, NemGrm, AngGrm};
 
 struct Base {
   std::string version;
