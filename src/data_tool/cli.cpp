@@ -97,8 +97,9 @@ constexpr Command Commands[] = {
      "index holds every record number once in a well-formed number field with that record's word,\n"
      "sorted as the program sorts, and the verb files hold whole records; no file holds more\n"
      "records than a dictionary can (9999), and no word or verb holds a zero byte or a control\n"
-     "code, which no table can carry. Names every problem with its file and record; changes\n"
-     "nothing.\n",
+     "code, which no table can carry; the base (verbina.base), when there is one, is whole. Names\n"
+     "every problem with its file and record; changes nothing. Notes at the end when the shipped\n"
+     "dictionary is newer than the one the folder was seeded or updated from.\n",
      "  --json              one JSON object per problem and line\n", false, true, false, false, 0},
     {"repair", "[-d DIR]",
      "Rebuilds the four indexes from the word files, which are the truth: after a sort that was\n"
@@ -237,7 +238,10 @@ int Run(const Command& command, const Parsed& p, std::ostream& out, std::ostream
     return ExportDictionaries(folder, p.arguments[0], {*p.format, p.languages, p.force, ExportDate()}, out,
                               err);
   if (name == "export") return Export(folder, p.arguments[0], out, err);
-  if (name == "check") return Check(folder, p.json, out, err);
+  if (name == "check") {
+    std::vector<std::string> looked;
+    return Check(folder, p.json, out, err, folder::FindShippedData(looked));
+  }
   if (name == "repair") return Repair(folder, out, err);
   if (name == "lookup") return Lookup(folder, p.arguments[0], p.language, p.json, out, err);
   std::vector<std::string> looked;

@@ -112,6 +112,16 @@ struct BaseVersion {
   std::string version;
 };
 BaseVersion ReadBaseVersion(const std::string& folder);
+// The same of a base read whole: damaged unless it is Whole or Missing.
+BaseVersion VersionOf(const BaseRead& read);
+
+// The note that a newer dictionary than the folder's is shipped in `shipped` ("a newer dictionary
+// (2026.12.21) is shipped; ..."): when the shipped data names a version and the base names an
+// older one, or the folder has no base and holds entries (seeded by an earlier build, or the
+// user's own). Empty otherwise: a damaged base, shipped data that names no version, the shipped
+// folder itself. Reads the shipped version and looks at hol.ned's length, nothing more.
+std::string NewerDictionaryNote(const std::string& folder, const std::string& shipped,
+                                const BaseVersion& base);
 
 // Dotted versions compared part by part, numbers as numbers ("2026.12.9" < "2026.12.21"), any
 // other part as text; a missing part is less than any. Negative, zero or positive.
