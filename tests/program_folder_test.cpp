@@ -382,6 +382,59 @@ TEST_F(ProgramFolder, AFolderThatCannotBeUsedIsRefusedInOneLine) {
   EXPECT_EQ(Entries(home.File("odd")), 1u);
 }
 
+// Once the terminal is given back the program says the settling's note again, and that a newer
+// dictionary than the folder's is shipped: as check says it, from the base's first lines alone.
+// Without shipped data found there is no second note.
+TEST_F(ProgramFolder, AfterTheRunTheNotesOfTheStartAndOfANewerDictionary) {
+  testing::WriteWholeDictionary(shipped);
+  const std::string newer =
+      "a newer dictionary (2027.01.05) is shipped; 'verbina-data update' brings it in and keeps your own "
+      "words";
+  const std::string noBase =
+      newer + " (the folder names no dictionary it came from: seeded by an earlier build, or your own)";
+  const auto own = [](const TempDir& mine) { testing::WriteWholeDictionary(mine); };
+  const struct {
+    const char* what;
+    std::function<void(const TempDir& mine)> prepare;  // before the start, with the version 2026.12.21
+    bool given;                                        // the folder given as the argument
+    std::vector<std::string> notes;                    // {} stands for the folder
+  } cases[] = {
+      {"a first start",
+       [](const TempDir&) {},
+       false,
+       {"a new dictionary in {}, copied from " + shipped.path()}},
+      {"a folder seeded from an older version",
+       [&](const TempDir& mine) { SettleMine(mine.path()); },
+       false,
+       {newer}},
+      {"a folder of its own", own, false, {noBase}},
+      {"a folder of its own, given", own, true, {noBase}},
+      {"a damaged base",
+       [&](const TempDir& mine) {
+         SettleMine(mine.path());
+         mine.Write("verbina.base", "verbina base 9\nversion 2026.12.21\n");
+       },
+       false,
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir mine;
+    shipped.Write("verbina.version", "2026.12.21\n");
+    c.prepare(mine);
+    shipped.Write("verbina.version", "2027.01.05\n");
+    const folder::SettledFolder settled = c.given ? SettleGiven(mine.path()) : SettleMine(mine.path());
+    std::vector<std::string> notes;
+    for (std::string note : c.notes) {
+      if (const std::size_t at = note.find("{}"); at != std::string::npos) note.replace(at, 2, mine.path());
+      notes.push_back(note);
+    }
+    EXPECT_EQ(folder::EndOfRunNotes(settled, [&] { return folder::ShippedData{shipped.path(), {}}; }), notes);
+    notes = settled.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{settled.note};
+    EXPECT_EQ(folder::EndOfRunNotes(settled, [] { return folder::ShippedData{}; }), notes);
+  }
+}
+
 TEST_F(ProgramFolder, WithoutHomeNorVerbinaDirThereIsNoFolder) {
   Environment env{{"VERBINA_DIR", std::nullopt}, {"XDG_DATA_HOME", std::nullopt}, {"HOME", std::nullopt}};
   try {
