@@ -122,9 +122,11 @@ constexpr Command Commands[] = {
      "lacks it; an empty file counts as lacking. The word and index files are copied only when DIR\n"
      "lacks all eight of them, or when each of them that DIR holds is the shipped one byte for byte\n"
      "(a copy stopped part way), so that no dictionary is mixed from two. Never overwrites a file\n"
-     "that holds anything. The files are put in place together: an init that is stopped leaves\n"
-     "none of them, or all once the next writer has run. The shipped files are looked for in\n"
-     "share/verbina beside the tool (a build tree) and in the data folder of its install prefix.\n",
+     "that holds anything. With them it records in verbina.base what it copied and the shipped\n"
+     "version, unless DIR has a base already. The files are put in place together: an init that\n"
+     "is stopped leaves none of them, or all once the next writer has run. The shipped files are\n"
+     "looked for in share/verbina beside the tool (a build tree) and in the data folder of its\n"
+     "install prefix.\n",
      "", false, false, false, false, 0},
 };
 

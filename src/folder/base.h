@@ -2,8 +2,9 @@
 
 // The base of a folder: what the shipped dictionary put into it, at seeding or the last update,
 // record by record, so that an update can tell an entry the user left alone from one they
-// overwrote or added. The program never reads it; the tool's writers put it in place together
-// with the data files.
+// overwrote or added. The seeding (Init, for init and the program's first start) and the tool's
+// writers put it in place together with the data files; the program reads only its version
+// (ReadBaseVersion), to say when a newer dictionary is shipped.
 //
 // The file, verbina.base, is ASCII text:
 //
