@@ -21,6 +21,7 @@
 
 #include "data_tool/commands.h"
 #include "entry/entry.h"
+#include "folder/base.h"
 #include "folder/folder.h"
 #include "folder/init.h"
 #include "folder/program_folder.h"
@@ -85,10 +86,11 @@ Files WordsOf(const std::vector<Entry>& entries) {
   return files;
 }
 
-// The eleven data files and the backups of a folder.
+// The eleven data files, the base and the backups of a folder.
 Files AllOf(const TempDir& dir) {
   Files files;
   for (int file = 1; file <= DataFileCount; ++file) files[DataFileName(file)] = Read(dir, file);
+  files[std::string(BaseFileName)] = dir.Read(std::string(BaseFileName));
   for (const auto& entry : fs::directory_iterator(dir.path()))
     if (entry.path().extension() == ".bak")
       files[entry.path().filename()] = dir.Read(entry.path().filename());
@@ -126,8 +128,21 @@ void Start(const std::string& folder, FileSystem& fileSystem) {
   files.CloseDataFiles();
 }
 
-// The shipped files of init and the program's seeding: a dictionary of two entries.
-void WriteShipped(const TempDir& shipped) { WriteWithVerbs(shipped, Two); }
+// The shipped files of init and the program's seeding: a dictionary of two entries, and its version.
+void WriteShipped(const TempDir& shipped) {
+  WriteWithVerbs(shipped, Two);
+  shipped.Write(std::string(folder::ShippedVersionFileName), "2026.12.21\n");
+}
+
+// The folder that init or the seeding leaves: the shipped files and their base.
+Files Seeded() {
+  TempDir shipped;
+  WriteShipped(shipped);
+  Files files = AllOf(shipped);
+  files[std::string(BaseFileName)] =
+      folder::BaseText(folder::BaseOfFolder(ReadFolderImage(shipped.path()), Spellings(), "2026.12.21"));
+  return files;
+}
 
 // Imports the tables into the folder; other tables than SmallSources with `changed`.
 void ImportInto(const std::string& folder, FileSystem& fileSystem, bool changed) {
@@ -176,11 +191,12 @@ Files Done(const Writer& writer) {
   return AllOf(dir);
 }
 
-// The eleven data files empty: a folder that init or the seeding did not reach, once the program
-// started on it.
+// The eleven data files empty and no base: a folder that init or the seeding did not reach, once
+// the program started on it.
 Files NoDictionary() {
   Files files;
   for (int file = 1; file <= DataFileCount; ++file) files[DataFileName(file)] = "";
+  files[std::string(BaseFileName)] = "";
   return files;
 }
 
@@ -268,39 +284,34 @@ std::vector<Writer> Writers() {
          return std::vector<Outcome>{{"as before", AllOf(before), false},
                                      {"repaired, the old files kept", Done(self)}};
        }});
-  // init of an empty folder: its files put in place together, in one journalled switch.
-  writers.push_back(
-      {"AnInit", [](const TempDir&) {},
-       [](const std::string& folder, FileSystem& fileSystem) {
-         TempDir shipped;
-         WriteShipped(shipped);
-         std::ostringstream out, err;
-         folder::Init(folder, shipped.path(), out, err, fileSystem);
-       },
-       [](const Writer&, const TempDir&) {
-         TempDir shipped;
-         WriteShipped(shipped);
-         return std::vector<Outcome>{{"no dictionary", NoDictionary()}, {"seeded", AllOf(shipped)}};
-       }});
+  // init of an empty folder: its files and its base put in place together, in one journalled
+  // switch.
+  writers.push_back({"AnInit", [](const TempDir&) {},
+                     [](const std::string& folder, FileSystem& fileSystem) {
+                       TempDir shipped;
+                       WriteShipped(shipped);
+                       std::ostringstream out, err;
+                       folder::Init(folder, shipped.path(), out, err, fileSystem);
+                     },
+                     [](const Writer&, const TempDir&) {
+                       return std::vector<Outcome>{{"no dictionary", NoDictionary()}, {"seeded", Seeded()}};
+                     }});
   // The program's first start in the user's folder, which it seeds through init.
-  writers.push_back(
-      {"TheSeeding", [](const TempDir&) {},
-       [](const std::string& folder, FileSystem& fileSystem) {
-         TempDir shipped;
-         WriteShipped(shipped);
-         const UserFolderIs mine(folder);
-         const auto find = [&] {
-           folder::ShippedData data;
-           data.folder = shipped.path();
-           return data;
-         };
-         folder::SettleFolder(std::nullopt, find, fileSystem);
-       },
-       [](const Writer&, const TempDir&) {
-         TempDir shipped;
-         WriteShipped(shipped);
-         return std::vector<Outcome>{{"no dictionary", NoDictionary()}, {"seeded", AllOf(shipped)}};
-       }});
+  writers.push_back({"TheSeeding", [](const TempDir&) {},
+                     [](const std::string& folder, FileSystem& fileSystem) {
+                       TempDir shipped;
+                       WriteShipped(shipped);
+                       const UserFolderIs mine(folder);
+                       const auto find = [&] {
+                         folder::ShippedData data;
+                         data.folder = shipped.path();
+                         return data;
+                       };
+                       folder::SettleFolder(std::nullopt, find, fileSystem);
+                     },
+                     [](const Writer&, const TempDir&) {
+                       return std::vector<Outcome>{{"no dictionary", NoDictionary()}, {"seeded", Seeded()}};
+                     }});
   // The start that recovers what a writer stopped in the middle of a new entry left.
   writers.push_back({"TheRecovery",
                      [](const TempDir& dir) {

@@ -2,8 +2,9 @@
 
 // The base of a folder: what the shipped dictionary put into it, at seeding or the last update,
 // record by record, so that an update can tell an entry the user left alone from one they
-// overwrote or added. The program never reads it; the tool's writers put it in place together
-// with the data files.
+// overwrote or added. The seeding (Init, for init and the program's first start) and the tool's
+// writers put it in place together with the data files; the program reads only its version
+// (ReadBaseVersion), to say when a newer dictionary is shipped.
 //
 // The file, verbina.base, is ASCII text:
 //
@@ -31,9 +32,14 @@
 #include <string_view>
 #include <vector>
 
+#include "store/folder_image.h"
+#include "store/formats.h"
+#include "store/spelling.h"
+
 namespace verbina::folder {
 
-inline constexpr std::string_view BaseFileName = "verbina.base";
+// The name is the store's, which lets the journal switch the file.
+using verbina::BaseFileName;
 // The file of a shipped data folder that names its dictionary's version, one line.
 inline constexpr std::string_view ShippedVersionFileName = "verbina.version";
 // Far more than four tables of 9,999 lines take; a longer base is not read.
@@ -52,6 +58,9 @@ RecordHash VerbHash(const std::vector<std::string_view>& forms);
 constexpr std::size_t BaseTables = 4;
 inline constexpr std::array<std::string_view, BaseTables> BaseTableNames = {"entries", "verbs-nl", "verbs-de",
                                                                             "verbs-en"};
+// The data file of each table: hol.ned for the entries (the first of their word files), then the
+// verb files.
+inline constexpr std::array<int, BaseTables> BaseTableFiles = {HolNed, HolGrm, NemGrm, AngGrm};
 
 struct Base {
   std::string version;
@@ -67,6 +76,53 @@ struct BaseParse {
   std::string why;           // what is wrong, "line 7: not a hash"
 };
 BaseParse ParseBase(std::string_view text);
+
+// A folder's base as read.
+struct BaseRead {
+  enum class State {
+    Missing,     // no file of that name
+    Whole,       // read and well formed: base
+    Damaged,     // read, but not well formed: why
+    Unreadable,  // not a regular file, longer than MaxBaseFileBytes or failing to read: why (and error)
+  };
+  State state = State::Missing;
+  Base base;
+  std::string why;  // "line 7: not a hash", "not a regular file", "Permission denied"
+  int error = 0;    // the error number of a failed read
+};
+BaseRead ReadBase(const std::string& folder);
+
+// The base of what a folder holds: the entries of records 1 to the whole records of hol.ned (the
+// four word fields of each and its valid spelling), each whole record of the three verb files (the
+// fields of its layout), at most MaxRecordNumber of a table; with the version given.
+Base BaseOfFolder(const FolderImage& files, const Spellings& spellings, std::string_view version);
+
+// The version of the shipped data files in `shipped`: the first line of its verbina.version without
+// blanks at either end; empty when there is none, it cannot be read or is not a plain version (at
+// most 64 printable characters, none a blank).
+std::string ShippedVersion(const std::string& shipped);
+
+// The first lines of a folder's base alone, for the program, which never checks the rest.
+struct BaseVersion {
+  enum class State {
+    Missing,  // no file of that name
+    Read,     // its first lines name a base: version (empty when it names none)
+    Damaged,  // something else: not a base, not a regular file, unreadable
+  };
+  State state = State::Missing;
+  std::string version;
+};
+BaseVersion ReadBaseVersion(const std::string& folder);
+// The same of a base read whole: damaged unless it is Whole or Missing.
+BaseVersion VersionOf(const BaseRead& read);
+
+// The note that a newer dictionary than the folder's is shipped in `shipped` ("a newer dictionary
+// (2026.12.21) is shipped; ..."): when the shipped data names a version and the base names an
+// older one, or the folder has no base and holds entries (seeded by an earlier build, or the
+// user's own). Empty otherwise: a damaged base, shipped data that names no version, the shipped
+// folder itself. Reads the shipped version and looks at hol.ned's length, nothing more.
+std::string NewerDictionaryNote(const std::string& folder, const std::string& shipped,
+                                const BaseVersion& base);
 
 // Dotted versions compared part by part, numbers as numbers ("2026.12.9" < "2026.12.21"), any
 // other part as text; a missing part is less than any. Negative, zero or positive.

@@ -311,6 +311,7 @@ TEST_F(PackageE2E, HoldsTheProgramsDataAndDocumentsAndRunsFromWhereverItIsUnpack
                                      "usr/share/doc/verbina/changelog.gz",
                                      "usr/share/bash-completion/completions/verbina-data"};
   for (const char* name : DataFileNames) wanted.push_back(std::string("usr/share/verbina/") + name);
+  wanted.push_back("usr/share/verbina/verbina.version");
   for (const std::string& path : wanted) EXPECT_TRUE(fs::is_regular_file(root + "/" + path)) << path;
   EXPECT_EQ(Read(root + "/usr/share/verbina/slo.ned"), Read(VERBINA_BUILD_DIR "/share/verbina/slo.ned"));
 
@@ -339,6 +340,9 @@ TEST_F(PackageE2E, HoldsTheProgramsDataAndDocumentsAndRunsFromWhereverItIsUnpack
     EXPECT_EQ(Read(session.Path("home/.local/share/verbina/") + name),
               Read(root + "/usr/share/verbina/" + name))
         << name;
+  // Its base names the version installed beside the data files.
+  EXPECT_TRUE(Read(session.Path("home/.local/share/verbina/verbina.base"))
+                  .starts_with("verbina base 1\nversion " + Read(Source + "/data/VERSION")));
 }
 
 TEST_F(PackageE2E, LintianFindsNoError) {
