@@ -1,6 +1,7 @@
 // verbina-data over a 9,999-entry folder: lookup and check as the commands run them (output
-// included), against the bare read of the eight word and index files; import of 9,999 entries;
-// and the four dictionaries exported in both formats (goal: under 300 ms).
+// included; a word that nothing matches with the near words suggested for it), against the bare read of the
+// eight word and index files; import of 9,999 entries; and the four dictionaries exported in both formats
+// (goal: under 300 ms).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -81,6 +82,10 @@ void Lookup(benchmark::State& state, const std::string& word, int expected) {
 void BM_LookupTenPrefixMatches(benchmark::State& state) { Lookup(state, "Wort0500", data::ExitOk); }
 void BM_LookupNothingFound(benchmark::State& state) { Lookup(state, "zzz", data::ExitProblems); }
 void BM_LookupEveryEntry(benchmark::State& state) { Lookup(state, "w", data::ExitOk); }
+// Two letters swapped: one word is one apart, some 40 are two apart.
+void BM_LookupNothingFoundSuggestions(benchmark::State& state) {
+  Lookup(state, "woodr05000", data::ExitProblems);
+}
 
 void BM_Check(benchmark::State& state) {
   for (auto _ : state) {
@@ -114,6 +119,7 @@ BENCHMARK(BM_BareReadOfTheEightFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookupTenPrefixMatches)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookupNothingFound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LookupEveryEntry)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LookupNothingFoundSuggestions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Check)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Import)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportStardictAndDictd)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,5 @@
 // lookup: case, diacritics and word marks are ignored; exact matches come first; the table and the
-// JSON lines.
+// JSON lines; the near words suggested when nothing matches.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -10,6 +10,7 @@
 #include "data_tool/lookup.h"
 #include "store/dictionary_build.h"
 #include "store/formats.h"
+#include "store/spelling.h"
 #include "support/dictionary.h"
 
 namespace verbina {
@@ -116,6 +117,77 @@ TEST(DataLookup, FormsOfAStoredWord) {
             std::vector<std::string>{"feel (well, ill)"});
 }
 
+TEST(DataLookup, NearDistanceCountsASwapAsOne) {
+  struct Case {
+    std::u32string a, b;
+    int most, distance;
+  };
+  const Case cases[] = {
+      {U"huis", U"huis", 2, 0},
+      {U"huis", U"hius", 2, 1},   // a swap
+      {U"hiuse", U"huis", 2, 2},  // a swap and a letter left out
+      {U"huis", U"huise", 2, 1},  // a letter added
+      {U"huis", U"huit", 2, 1},   // a letter changed
+      {U"huis", U"haus", 2, 2},
+      {U"ca", U"abc", 2, 3},         // a swapped pair is not changed again: over 2
+      {U"abcdef", U"ghijkl", 2, 3},  // over 2, past the band
+      {U"huis", U"hu", 2, 2},
+      {U"huis", U"h", 2, 3},  // three apart by length alone
+      {U"", U"ab", 2, 2},
+      {U"kaarten", U"kaartje", 2, 2},
+      {U"kaarten", U"kaartje", 1, 2},  // most 1: over it
+      {U"straße", U"strasse", 2, 2},
+      {U"dážd", U"dazd", 2, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.a.size()) + " and " + std::to_string(c.b.size()) + " letters, most " +
+                 std::to_string(c.most));
+    EXPECT_EQ(data::NearDistance(c.a, c.b, c.most), c.distance);
+    EXPECT_EQ(data::NearDistance(c.b, c.a, c.most), c.distance);
+  }
+}
+
+TEST(DataLookup, SuggestsTheNearestWordsAsWritten) {
+  struct Case {
+    std::string word;
+    int language;
+    std::vector<std::string> suggested;
+  };
+  const Case cases[] = {
+      {"hiuse", 0, {"house", "Haus", "huis"}},  // 1 apart, then 2 apart in the order of their forms
+      {"hiuse", 1, {"huis"}},
+      {"hiuse", 4, {"house"}},
+      {"hiuse", 3, {}},
+      {"opbelen", 0, {"opbellen"}},  // without the slash
+      {"kadoo", 0, {"kado"}},        // a form of "cadeau, kado -n-", never the whole
+      // Straße shares more first letters than straat and strand; the German Strand of the same
+      // entry differs from the Dutch strand only in case.
+      {"strase", 0, {"Straße", "straat", "strand"}},
+      {"turky", 0, {"Turkey", "Türkei"}},  // record 6's Turkey, not record 10's turkey
+      {"eem", 0, {"één"}},                 // één: one apart, of three letters
+      {"onx", 0, {"one"}},
+      {"oe", 0, {}},  // two letters: nothing is near enough
+      {"xyzzy", 0, {}},
+  };
+  Dictionary d;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.word + " in language " + std::to_string(c.language));
+    EXPECT_EQ(data::Suggestions({d.files[0], d.files[1], d.files[2], d.files[3]},
+                                static_cast<long>(Entries.size()), data::LookupKey(c.word), c.language),
+              c.suggested);
+  }
+}
+
+TEST(DataLookup, SuggestsAtMostFiveEachOnce) {
+  std::vector<EntryWords> entries;
+  for (const char* word : {"taart", "kaart", "laars", "kaarten", "kaats", "kaas", "kaars", "kaart", "karst"})
+    entries.push_back({word, "-", "-", "-"});
+  const std::array<std::string, 8> files = BuildWordAndIndexFiles(entries);
+  EXPECT_EQ(data::Suggestions({files[0], files[1], files[2], files[3]}, static_cast<long>(entries.size()),
+                              "kaarx", 0),
+            (std::vector<std::string>{"kaars", "kaart", "kaas", "kaats", "laars"}));
+}
+
 class DataLookupCommand : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -156,10 +228,28 @@ TEST_F(DataLookupCommand, PrintsOneJsonObjectPerLine) {
             "\"slovak\":\"pláz\",\"english\":\"beach\"}\n");
 }
 
-TEST_F(DataLookupCommand, NothingFoundIsStatusOne) {
+TEST_F(DataLookupCommand, NothingFoundIsStatusOneWithTheNearWords) {
+  EXPECT_EQ(Lookup("hiuse", 0, false), data::ExitProblems);
+  EXPECT_EQ(out.str(), "");
+  EXPECT_EQ(err.str(),
+            "verbina-data lookup: nothing found for \"hiuse\"\n"
+            "verbina-data lookup: did you mean: house, Haus, huis\n");
+  EXPECT_EQ(Lookup("hiuse", 0, true), data::ExitProblems);
+  EXPECT_EQ(out.str(), "{\"match\":\"none\",\"suggestions\":[\"house\",\"Haus\",\"huis\"]}\n");
+  EXPECT_EQ(err.str(), "verbina-data lookup: nothing found for \"hiuse\"\n");
+  // A Slovak word as its spelling.
+  dir.Write(std::string(SpellingFileName), "7\td\u00E1\u017Ednik\n");
+  EXPECT_EQ(Lookup("dazdnikk", Slovak, false), data::ExitProblems);
+  EXPECT_EQ(err.str(),
+            "verbina-data lookup: nothing found for \"dazdnikk\"\n"
+            "verbina-data lookup: did you mean: d\u00E1\u017Ednik\n");
+
+  // Nothing near: no line of suggestions; in JSON an empty list.
   EXPECT_EQ(Lookup("fiets", 0, false), data::ExitProblems);
   EXPECT_EQ(out.str(), "");
   EXPECT_EQ(err.str(), "verbina-data lookup: nothing found for \"fiets\"\n");
+  EXPECT_EQ(Lookup("fiets", 0, true), data::ExitProblems);
+  EXPECT_EQ(out.str(), "{\"match\":\"none\",\"suggestions\":[]}\n");
   EXPECT_EQ(Lookup(" / ", 0, false), data::ExitUsage);
   EXPECT_EQ(err.str(), "verbina-data lookup: \" / \" holds nothing to look up\n");
 }

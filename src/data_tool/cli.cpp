@@ -113,8 +113,15 @@ constexpr Command Commands[] = {
      "it, ignoring case and diacritics (\"strasse\" finds \"Stra\xC3\x9F"
      "e\") and the word marks (\"huis\" finds\n"
      "\"huis -n-\", \"opbellen\" finds \"op/bellen\", \"kauwgum\" finds \"kauwgom, kauwgum\"). Exact\n"
-     "matches come first. The result is a table of the four languages.\n",
-     "  --json              one JSON object per entry and line\n"
+     "matches come first. The result is a table of the four languages.\n"
+     "When nothing matches, it says so (exit status 1) and suggests on stderr up to five near words\n"
+     "of the language (of all four without --lang), as written, nearest first (\"hiuse\": \"did you\n"
+     "mean: house, ...\"). A near word is at most two changes away, ignoring what lookup ignores: a\n"
+     "letter left out, added or changed, or two neighbours swapped; only one for a WORD of three or\n"
+     "four letters, none for a shorter one. Of equally near words, those sharing more first letters\n"
+     "with WORD come first, then in alphabetical order.\n",
+     "  --json              one JSON object per entry and line; when nothing matches, one line\n"
+     "                      {\"match\":\"none\",\"suggestions\":[\"house\", ...]} (perhaps [])\n"
      "  --lang L            only the words of one language: h Dutch, n German, s Slovak, a English\n",
      false, true, true, false, 1},
     {"init", "[-d DIR]",

@@ -404,6 +404,17 @@ int Lookup(const std::string& folder, const std::string& word, int language, boo
                   spellings, WrittenKey(word));
   if (hits.empty()) {
     err << "verbina-data lookup: nothing found for \"" << word << "\"\n";
+    const std::vector<std::string> near = Suggestions({words(1), words(2), words(3), words(4)},
+                                                      files.WholeRecords(HolNed), key, language, spellings);
+    if (json) {
+      out << "{\"match\":\"none\",\"suggestions\":[";
+      for (std::size_t s = 0; s < near.size(); ++s) out << (s > 0 ? "," : "") << JsonString(near[s]);
+      out << "]}\n";
+    } else if (!near.empty()) {
+      err << "verbina-data lookup: did you mean: ";
+      for (std::size_t s = 0; s < near.size(); ++s) err << (s > 0 ? ", " : "") << near[s];
+      err << '\n';
+    }
     return ExitProblems;
   }
 

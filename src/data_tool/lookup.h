@@ -40,4 +40,22 @@ std::vector<LookupHit> FindEntries(const std::array<std::string_view, 4>& wordFi
                                    std::string_view key, int language, const Spellings& spellings = {},
                                    std::string_view writtenKey = {});
 
+// The optimal string alignment distance of two texts (letters left out, added or changed, and two
+// neighbours swapped, each counting one; a letter swapped is not changed again), or most + 1 when
+// it is greater than most. Texts longer than MaxNearLength characters are never near.
+inline constexpr std::size_t MaxNearLength = 62;
+int NearDistance(std::u32string_view a, std::u32string_view b, int most);
+
+// The words to suggest when nothing matches the key: the forms of the words in the language (1 to
+// 4; 0: any) among the first `count` records whose folded forms are at most two apart from the key
+// (NearDistance) and less than half its length (none for a key of one or two letters, one for
+// three or four), nearest first; of equally near ones, those that share more first letters with
+// the key first, then in the order of their folded forms, then of the records (Dutch to English
+// within one). Each is shown as written: without its marks, a Slovak word as its spelling where it
+// has one; a word that differs from one before it only in case is left out. At most
+// MaxSuggestions.
+inline constexpr std::size_t MaxSuggestions = 5;
+std::vector<std::string> Suggestions(const std::array<std::string_view, 4>& wordFiles, long count,
+                                     std::string_view key, int language, const Spellings& spellings = {});
+
 }  // namespace verbina::data

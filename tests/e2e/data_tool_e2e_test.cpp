@@ -191,6 +191,13 @@ TEST(DataToolE2E, ImportCheckLookupExportRepair) {
   EXPECT_EQ(Lines(table.out).front().substr(0, 5), "Dutch");
   EXPECT_NE(table.out.find("Straße"), std::string::npos);
   EXPECT_EQ(Tool({"lookup", "-d" + dir, "--", "-zzz"}).status, 1);
+  ProcessResult near = Tool({"lookup", "-d", dir, "hiuse"});
+  EXPECT_EQ(near.status, 1);
+  EXPECT_EQ(near.out, "");
+  EXPECT_TRUE(
+      near.err.starts_with("verbina-data lookup: nothing found for \"hiuse\"\n"
+                           "verbina-data lookup: did you mean: house, "))
+      << near.err;
 
   const std::string exported = folder.File("exported");
   ASSERT_EQ(Tool({"export", "-d", dir, exported}).status, 0);
