@@ -28,3 +28,6 @@ install(FILES ${verbina_compressed_dir}/verbina.1.gz ${verbina_compressed_dir}/v
 install(FILES packaging/verbina-data.bash-completion DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME verbina-data)
 install(FILES README.md packaging/copyright ${verbina_compressed_dir}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# The README's pictures, where its links find them beside it.
+install(FILES docs/images/main-screen.png docs/images/conjugation.png docs/images/grammar-notes.png
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs/images)

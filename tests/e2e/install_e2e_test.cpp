@@ -307,6 +307,7 @@ TEST_F(PackageE2E, HoldsTheProgramsDataAndDocumentsAndRunsFromWhereverItIsUnpack
                                      "usr/share/man/man1/verbina.1.gz",
                                      "usr/share/man/man1/verbina-data.1.gz",
                                      "usr/share/doc/verbina/README.md",
+                                     "usr/share/doc/verbina/docs/images/main-screen.png",
                                      "usr/share/doc/verbina/copyright",
                                      "usr/share/doc/verbina/changelog.gz",
                                      "usr/share/bash-completion/completions/verbina-data"};
