@@ -14,6 +14,7 @@
 #include "cp437/cp437.h"
 #include "data_tool/cli.h"
 #include "data_tool/commands.h"
+#include "data_tool/export.h"
 #include "data_tool/sources.h"
 #include "entry/entry.h"
 #include "session/session.h"
@@ -462,6 +463,10 @@ TEST(DataWriters, RefusedWhileAWriterHoldsTheFolderAndReadersSaySo) {
   EXPECT_EQ(lookupErr.str(), "verbina-data lookup" + note);
   EXPECT_EQ(data::Export(folder.path(), out.path(), text, exportErr), ExitOk);
   EXPECT_EQ(exportErr.str(), "verbina-data export" + note);
+  std::ostringstream dictionaryErr;
+  data::ExportDictionaries(folder.path(), folder.File("stardict"),
+                           {data::ExportFormat::Stardict, {}, false, "2026-12-21"}, text, dictionaryErr);
+  EXPECT_TRUE(dictionaryErr.str().starts_with("verbina-data export" + note)) << dictionaryErr.str();
 }
 
 // An import or repair stopped between its renames is finished by the next writer (all new); one

@@ -20,6 +20,7 @@
 #include "data_tool/text.h"
 #include "folder/folder.h"
 #include "folder/new_file.h"
+#include "folder/writers.h"
 #include "store/dictionary_check.h"
 #include "store/posix_io.h"
 #include "store/temporary_files.h"
@@ -137,6 +138,7 @@ std::string ExportDate() {
 
 int ExportDictionaries(const std::string& folder, const std::string& target, const DictionaryExport& request,
                        std::ostream& out, std::ostream& err) {
+  folder::NoteWriter(folder, "export", err);
   const FolderImage files = folder::ReadFolder(folder);
   const std::vector<DictionaryProblem> problems = CheckDictionary(files);
   if (!problems.empty()) {
