@@ -1,6 +1,6 @@
 # What `cmake --install` puts in place, the package too: the program and the data tool in bin/,
-# the shipped data files in share/verbina (where both look for them from bin/), the manual pages,
-# the bash completion of verbina-data and the documents.
+# the shipped data files and their version in share/verbina (where both look for them from bin/),
+# the manual pages, the bash completion of verbina-data and the documents.
 install(TARGETS verbina verbina-data RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES ${verbina_data_files} DESTINATION ${CMAKE_INSTALL_DATADIR}/verbina)
 

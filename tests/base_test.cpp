@@ -2,10 +2,28 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <sstream>
 #include <string>
+
+#include "data_tool/commands.h"
+#include "data_tool/sources.h"
+#include "support/source_tables.h"
+#include "support/temp_folder.h"
 
 namespace verbina::folder {
 namespace {
+
+using testing::TempDir;
+
+// Puts the bytes in the folder under the name: "-" nothing, "/" a folder.
+void Plant(const TempDir& dir, const std::string& name, const std::string& bytes) {
+  if (bytes == "/") {
+    std::filesystem::create_directory(dir.File(name));
+  } else if (bytes != "-") {
+    dir.Write(name, bytes);
+  }
+}
 
 Base Sample() {
   Base base;
@@ -86,6 +104,127 @@ TEST(BaseFile, VersionsCompareByPart) {
   for (const auto& c : cases) {
     EXPECT_EQ(CompareVersions(c.a, c.b), c.order) << c.a << " " << c.b;
     EXPECT_EQ(CompareVersions(c.b, c.a), -c.order) << c.b << " " << c.a;
+  }
+}
+
+TEST(BaseFile, ReadFromTheFolder) {
+  const std::string text = BaseText(Sample());
+  const struct {
+    const char* what;
+    std::string bytes;  // "-": none; "/": a folder
+    BaseRead::State state;
+    std::string why;
+  } cases[] = {
+      {"none", "-", BaseRead::State::Missing, ""},
+      {"whole", text, BaseRead::State::Whole, ""},
+      {"cut", text.substr(0, text.size() - 3), BaseRead::State::Damaged, "line 9: no checksum line"},
+      {"a folder", "/", BaseRead::State::Unreadable, "not a regular file"},
+      {"too long", std::string(MaxBaseFileBytes + 1, 'x'), BaseRead::State::Unreadable,
+       "1048577 bytes, more than a base can be (1048576); not read"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    Plant(dir, "verbina.base", c.bytes);
+    const BaseRead read = ReadBase(dir.path());
+    EXPECT_EQ(read.state, c.state);
+    EXPECT_EQ(read.why, c.why);
+    EXPECT_EQ(read.base, c.state == BaseRead::State::Whole ? Sample() : Base());
+  }
+}
+
+// The program reads only the first two lines: a base cut after them still names its version.
+TEST(BaseFile, ItsVersionReadFromTheFirstLines) {
+  const std::string text = BaseText(Sample());
+  const struct {
+    std::string bytes;  // "-": none; "/": a folder
+    BaseVersion::State state;
+    std::string version;
+  } cases[] = {
+      {"-", BaseVersion::State::Missing, ""},
+      {text, BaseVersion::State::Read, "2026.12.21"},
+      {text.substr(0, text.find("entries")), BaseVersion::State::Read, "2026.12.21"},
+      {"verbina base 1\nversion\n", BaseVersion::State::Read, ""},
+      {"verbina base 1\nversion 2026.12.21", BaseVersion::State::Damaged, ""},
+      {"verbina base 1\nversion a b\n", BaseVersion::State::Damaged, ""},
+      {"verbina base 2\nversion 1\n", BaseVersion::State::Damaged, ""},
+      {"", BaseVersion::State::Damaged, ""},
+      {"/", BaseVersion::State::Damaged, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    TempDir dir;
+    Plant(dir, "verbina.base", c.bytes);
+    const BaseVersion read = ReadBaseVersion(dir.path());
+    EXPECT_EQ(read.state, c.state);
+    EXPECT_EQ(read.version, c.version);
+  }
+}
+
+TEST(BaseFile, ShippedVersionIsTheFirstLinePlain) {
+  const struct {
+    std::string bytes;  // "-": none; "/": a folder
+    std::string version;
+  } cases[] = {
+      {"2026.12.21\n", "2026.12.21"},
+      {" 2026.12.21 \r\nwhatever follows\n", "2026.12.21"},
+      {"2026.12.21", "2026.12.21"},
+      {"2026 12 21\n", ""},
+      {"\n2026.12.21\n", ""},
+      {std::string(64, '1') + "\n", std::string(64, '1')},
+      {std::string(65, '1') + "\n", ""},
+      {std::string(5000, '1'), ""},
+      {"", ""},
+      {"-", ""},
+      {"/", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    TempDir dir;
+    Plant(dir, "verbina.version", c.bytes);
+    EXPECT_EQ(ShippedVersion(dir.path()), c.version);
+  }
+}
+
+// The base of what a folder holds, as import wrote it, is the hash of each source row with the
+// rules an update applies to the rows of a source folder: the four stored words and the spelling
+// of an entry, the word columns of a verb. So for a small folder and for the shipped one; a cut-off
+// last record is none of a table's.
+TEST(BaseOfFolder, IsTheHashOfTheSourceRows) {
+  TempDir sources, small;
+  testing::WriteSources(sources, testing::SmallSources());
+  std::ostringstream out, err;
+  ASSERT_EQ(data::Import(small.path(), sources.path(), false, true, out, err), data::ExitOk) << err.str();
+  small.Write("ang.grm", small.Read("ang.grm") + "cut");
+  const struct {
+    std::string sources, folder;
+  } cases[] = {{sources.path(), small.path()},
+               {VERBINA_SOURCE_DIR "/data", VERBINA_BUILD_DIR "/share/verbina"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const data::SourceReading reading = data::ReadSources(c.sources, false);
+    ASSERT_TRUE(reading.refused.empty());
+    Base rows;
+    rows.version = "2026.12.21";
+    for (data::Table table : data::Tables) {
+      const std::size_t t = static_cast<std::size_t>(table);
+      std::vector<RecordHash>& hashes = rows.tables[t].emplace();
+      const std::vector<data::Row>& tableRows = reading.sources.Rows(table);
+      for (std::size_t r = 0; r < tableRows.size(); ++r) {
+        const data::Row& row = tableRows[r];
+        if (table == data::Table::Entries) {
+          const std::vector<std::string>& spelled = reading.sources.spellings;
+          hashes.push_back(EntryHash({row[0], row[1], row[2], row[3]}, r < spelled.size() ? spelled[r] : ""));
+        } else {
+          const auto words = static_cast<std::size_t>(data::TableLayoutOf(table).wordColumns);
+          hashes.push_back(VerbHash(std::vector<std::string_view>(row.begin(), row.begin() + words)));
+        }
+      }
+    }
+    const FolderImage files = ReadFolderImage(c.folder);
+    const Spellings spellings(ReadSpellingFile(c.folder), files[SloNed], files.WholeRecords(HolNed));
+    EXPECT_GT(spellings.Count(), 0u);
+    EXPECT_EQ(BaseOfFolder(files, spellings, "2026.12.21"), rows);
   }
 }
 

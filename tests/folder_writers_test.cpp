@@ -1,5 +1,5 @@
 // The switch of files on a file system that fails on cue: a stopped switch ends all old or all new
-// once the next writer has run.
+// once the next writer has run, the spelling file and the base with the data files.
 #include "folder/writers.h"
 
 #include <gtest/gtest.h>
@@ -16,26 +16,38 @@
 #include "folder/tool_error.h"
 #include "store/formats.h"
 #include "store/journal.h"
+#include "store/spelling.h"
 #include "support/faulty_files.h"
-#include "support/source_tables.h"
 #include "support/temp_folder.h"
 
 namespace verbina {
 namespace {
 
-using Files = std::array<std::string, DataFileCount>;
-using testing::ReadDataFiles;
 using testing::TempDir;
 
-// Eleven files whose bytes say what they are ("old hol.ned").
+// The eleven data files, the spelling file and the base.
+constexpr std::size_t SwitchedFiles = DataFileCount + 2;
+using Files = std::array<std::string, SwitchedFiles>;
+std::string NameOf(std::size_t slot) {
+  return slot < DataFileCount ? DataFileName(static_cast<int>(slot) + 1)
+                              : std::string(slot == DataFileCount ? SpellingFileName : BaseFileName);
+}
+
+// Files whose bytes say what they are ("old hol.ned").
 Files Marked(const std::string& mark) {
   Files files;
-  for (int file = 1; file <= DataFileCount; ++file) files[FileSlot(file)] = mark + " " + DataFileName(file);
+  for (std::size_t slot = 0; slot < SwitchedFiles; ++slot) files[slot] = mark + " " + NameOf(slot);
   return files;
 }
 
 void WriteFiles(const TempDir& dir, const Files& files) {
-  for (int file = 1; file <= DataFileCount; ++file) dir.Write(DataFileName(file), files[FileSlot(file)]);
+  for (std::size_t slot = 0; slot < SwitchedFiles; ++slot) dir.Write(NameOf(slot), files[slot]);
+}
+
+Files ReadFiles(const TempDir& dir) {
+  Files files;
+  for (std::size_t slot = 0; slot < SwitchedFiles; ++slot) files[slot] = dir.Read(NameOf(slot));
+  return files;
 }
 
 // The names in a folder, sorted.
@@ -53,9 +65,9 @@ std::string Switch(const std::string& folder, const Files& fresh, FileSystem& fi
   FolderLock lock;
   EXPECT_EQ(lock.Take(folder), "");
   std::array<std::optional<std::string>, DataFileCount> replace;
-  std::copy(fresh.begin(), fresh.end(), replace.begin());
+  std::copy(fresh.begin(), fresh.begin() + DataFileCount, replace.begin());
   try {
-    folder::SwitchFiles(folder, replace, fileSystem);
+    folder::SwitchFiles(folder, replace, fileSystem, fresh[DataFileCount], fresh[DataFileCount + 1]);
   } catch (const ToolError& error) {
     return error.what();
   }
@@ -66,7 +78,7 @@ const Files Old = Marked("old"), New = Marked("new");
 
 // Every call of the switch (its writes, flushes, the journal, the renames) failed in turn: after
 // the next writer the folder holds all its old files or all the new ones, and besides them only
-// its lock.
+// its lock: no temporary file of any of them is left.
 TEST(SwitchFiles, FailedAtAnyCallEndsAllOldOrAllNewOnceTheNextWriterRan) {
   long calls = 0;
   {
@@ -74,11 +86,11 @@ TEST(SwitchFiles, FailedAtAnyCallEndsAllOldOrAllNewOnceTheNextWriterRan) {
     WriteFiles(dir, Old);
     testing::FaultyFileSystem counting;
     ASSERT_EQ(Switch(dir.path(), New, counting), "");
-    ASSERT_EQ(counting.Count(testing::Call::Rename), DataFileCount + 1);  // and the journal's
+    ASSERT_EQ(counting.Count(testing::Call::Rename), SwitchedFiles + 1);  // and the journal's
     calls = counting.calls;
   }
   std::vector<std::string> names;
-  for (int file = 1; file <= DataFileCount; ++file) names.push_back(DataFileName(file));
+  for (std::size_t slot = 0; slot < SwitchedFiles; ++slot) names.push_back(NameOf(slot));
   names.push_back(std::string(LockFileName));
   std::sort(names.begin(), names.end());
   long old = 0;
@@ -91,7 +103,7 @@ TEST(SwitchFiles, FailedAtAnyCallEndsAllOldOrAllNewOnceTheNextWriterRan) {
     EXPECT_NE(Switch(dir.path(), New, faulty), "");
     std::ostringstream said;
     folder::LockForWriting(dir.path(), "repair", said);
-    const Files now = ReadDataFiles(dir.path());
+    const Files now = ReadFiles(dir);
     EXPECT_TRUE(now == Old || now == New);
     // Old until the journal is written, new from then on.
     if (now == Old) {
@@ -113,16 +125,16 @@ TEST(SwitchFiles, AFailedRenameIsFinishedByTheNextWriter) {
   faulty.FailCall(5, EIO, testing::Call::Rename);  // after the journal's and the three verb files
   EXPECT_EQ(Switch(dir.path(), New, faulty),
             dir.File("hol.abc") + ": Input/output error; the next writer finishes switching the files");
-  const Files mixed = ReadDataFiles(dir.path());
-  for (int file = 1; file <= DataFileCount; ++file)
-    EXPECT_EQ(mixed[FileSlot(file)], (file >= HolGrm ? New : Old)[file - 1]) << file;
+  const Files mixed = ReadFiles(dir);
+  for (std::size_t slot = 0; slot < SwitchedFiles; ++slot)
+    EXPECT_EQ(mixed[slot], (slot >= FileSlot(HolGrm) && slot < DataFileCount ? New : Old)[slot]) << slot;
   EXPECT_EQ(ReadJournal(dir.path()).state, JournalRead::State::Whole);
 
   std::ostringstream said;
   folder::LockForWriting(dir.path(), "import", said);
   EXPECT_EQ(said.str(), "verbina-data import: recovered in " + dir.path() +
                             ": an unfinished switch of files (import, repair or init) completed\n");
-  EXPECT_EQ(ReadDataFiles(dir.path()), New);
+  EXPECT_EQ(ReadFiles(dir), New);
   EXPECT_EQ(ReadJournal(dir.path()).state, JournalRead::State::None);
 }
 

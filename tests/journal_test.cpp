@@ -223,6 +223,20 @@ TEST(Journal, AVersion1JournalIsRecoveredAsBefore) {
   EXPECT_EQ(cut.dir.Read("hol.ned").size(), 60u);
 }
 
+// The base is switched as a data file is: its temporary file renamed over it, the old one replaced.
+TEST(Journal, ARenameOntoTheBaseIsFinished) {
+  Folder folder;
+  folder.dir.Write("verbina.base", "old base");
+  folder.dir.Write(".verbina.base.verbina-Ab12Cd", "new base");
+  ASSERT_EQ(
+      WriteJournal(folder.dir.path(), {JournalStep::Rename(".verbina.base.verbina-Ab12Cd", "verbina.base")}),
+      0);
+  EXPECT_EQ(folder.Recover(), 0);
+  EXPECT_TRUE(folder.done.filesSwitched);
+  EXPECT_EQ(folder.dir.Read("verbina.base"), "new base");
+  EXPECT_EQ(Names(folder.dir), (std::vector<std::string>{"hol.ned", "verbina.base"}));
+}
+
 // A journal that fails its checksum stops the start with the journal named, and nothing changes.
 TEST_F(DataFilesTest, ADamagedJournalStopsTheStartAndChangesNothing) {
   WriteBytes("hol.ned", std::string(60, 'a'));
@@ -384,6 +398,12 @@ TEST_F(DataFilesTest, RecoveryTrustsNothingInTheJournal) {
       {"a rename of another file's temporary file",
        {JournalStep::Rename(".nem.ned.verbina-AAAAAA", "hol.ned")},
        ""},
+      {"a data file's temporary file renamed onto the base",
+       {JournalStep::Rename(".hol.ned.verbina-AAAAAA", "verbina.base")},
+       ""},
+      {"the base's temporary file renamed onto a data file",
+       {JournalStep::Rename(".verbina.base.verbina-AAAAAA", "hol.ned")},
+       ""},
       {"a journal larger than any change writes", repeated(4100),
        "65637 bytes, more than a journal of any change (at most 65536)"},
       {"3,000 rebuilds", repeated(3000), "-"},
@@ -399,6 +419,7 @@ TEST_F(DataFilesTest, RecoveryTrustsNothingInTheJournal) {
     } else {
       folder.Write(".hol.ned.verbina-AAAAAA", "planted");
       folder.Write(".nem.ned.verbina-AAAAAA", "planted");
+      folder.Write(".verbina.base.verbina-AAAAAA", "planted");
     }
     const std::string journal = JournalText(c.steps);
     folder.Write(".verbina.journal", journal);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "data_tool/commands.h"
+#include "folder/base.h"
 #include "grammar/content.h"
 #include "support/dictionary.h"
 #include "support/problems.h"
@@ -77,6 +78,14 @@ TEST(ShippedData, BuildTreeFilesAreTheImportOfTheSources) {
             testing::ReadDataFiles(folder.path()));
   EXPECT_GT(testing::ReadDataFiles(folder.path())[HolNed - 1].size(), 0u);
   EXPECT_EQ(ReadText(VERBINA_BUILD_DIR "/share/verbina/slo.utf"), folder.Read("slo.utf"));
+}
+
+// The build tree's shipped folder names the version of data/VERSION, as its first line.
+TEST(ShippedData, BuildTreeNamesTheVersionOfTheSources) {
+  const std::string version = ReadText(Sources + "/VERSION");
+  ASSERT_TRUE(version.ends_with('\n'));
+  EXPECT_TRUE(std::regex_match(version, std::regex("20[0-9]{2}\\.[0-9]{2}\\.[0-9]{2}\n"))) << version;
+  EXPECT_EQ(folder::ShippedVersion(VERBINA_BUILD_DIR "/share/verbina"), version.substr(0, version.size() - 1));
 }
 
 // Exported, the tables are data/ again word for word (the topics aside): every Slovak word comes

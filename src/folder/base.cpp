@@ -1,8 +1,12 @@
 #include "folder/base.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 #include "store/checksum.h"
+#include "store/posix_io.h"
 
 namespace verbina::folder {
 
@@ -70,6 +74,18 @@ bool VersionFits(std::string_view version) {
   return true;
 }
 
+// A base's second line, "version" or "version V", into version: why it is not one, or none.
+const char* ParseVersionLine(std::string_view line, std::string& version) {
+  if (line != VersionWord && !line.starts_with(std::string(VersionWord) + ' ')) return "no version line";
+  version = std::string(line.substr(std::min(line.size(), VersionWord.size() + 1)));
+  if (version.empty() != (line == VersionWord) || !VersionFits(version))
+    return "a version holds no blank or control code";
+  return nullptr;
+}
+
+// The verb file of each verb table of a base.
+constexpr std::array<int, BaseTables> TableFiles = {HolNed, HolGrm, NemGrm, AngGrm};
+
 }  // namespace
 
 RecordHash EntryHash(const std::array<std::string_view, 4>& words, std::string_view spelling) {
@@ -124,11 +140,8 @@ BaseParse ParseBase(std::string_view text) {
   if (!next(line) || line != FirstLine)
     return damaged("not a base (its first line is not \"verbina base 1\")");
   Base base;
-  if (!next(line) || !(line == VersionWord || line.starts_with(std::string(VersionWord) + ' ')))
-    return damaged("no version line");
-  base.version = line.size() > VersionWord.size() ? std::string(line.substr(VersionWord.size() + 1)) : "";
-  if (base.version.empty() != (line == VersionWord) || !VersionFits(base.version))
-    return damaged("a version holds no blank or control code");
+  if (!next(line)) return damaged("no version line");
+  if (const char* why = ParseVersionLine(line, base.version)) return damaged(why);
   for (std::size_t t = 0; t < BaseTables; ++t) {
     const std::string name(BaseTableNames[t]);
     if (!next(line) || !line.starts_with(name + ' ')) return damaged("\"" + name + "\" expected");
@@ -151,6 +164,87 @@ BaseParse ParseBase(std::string_view text) {
   if (at != text.size()) return damaged("more after the checksum line");
   parse.base = std::move(base);
   return parse;
+}
+
+BaseRead ReadBase(const std::string& folder) {
+  BaseRead read;
+  std::string text;
+  long long length = 0;
+  const int error = ReadFileStart(PathIn(folder, BaseFileName), MaxBaseFileBytes + 1, text, length);
+  if (error == ENOENT) return read;
+  read.state = BaseRead::State::Unreadable;
+  if (error == EINVAL || error == EISDIR) {
+    read.why = "not a regular file";
+  } else if (error != 0) {
+    read.error = error;
+    read.why = std::strerror(error);
+  } else if (length > static_cast<long long>(MaxBaseFileBytes)) {
+    read.why = std::to_string(length) + " bytes, more than a base can be (" +
+               std::to_string(MaxBaseFileBytes) + "); not read";
+  } else {
+    BaseParse parse = ParseBase(text);
+    read.state = parse.base ? BaseRead::State::Whole : BaseRead::State::Damaged;
+    if (parse.base) read.base = std::move(*parse.base);
+    read.why = std::move(parse.why);
+  }
+  return read;
+}
+
+Base BaseOfFolder(const FolderImage& files, const Spellings& spellings, std::string_view version) {
+  Base base;
+  base.version = std::string(version);
+  for (std::size_t t = 0; t < BaseTables; ++t) {
+    const int file = TableFiles[t];
+    std::vector<RecordHash>& hashes = base.tables[t].emplace();
+    const long records = std::min(files.WholeRecords(file), MaxRecordNumber);
+    hashes.reserve(static_cast<std::size_t>(records));
+    for (long r = 1; r <= records; ++r) {
+      if (file == HolNed) {
+        hashes.push_back(EntryHash({files.Record(HolNed, r), files.Record(NemNed, r), files.Record(SloNed, r),
+                                    files.Record(AngNed, r)},
+                                   spellings.Of(r)));
+        continue;
+      }
+      const std::string_view record = files.Record(file, r);
+      std::vector<std::string_view> forms;
+      for (int field = 1; field <= LayoutOf(file).fieldCount; ++field)
+        forms.push_back(FieldIn(record, file, field));
+      hashes.push_back(VerbHash(forms));
+    }
+  }
+  return base;
+}
+
+std::string ShippedVersion(const std::string& shipped) {
+  constexpr std::size_t Longest = 64;
+  std::string text;
+  long long length = 0;
+  if (ReadFileStart(PathIn(shipped, ShippedVersionFileName), 4 * Longest, text, length) != 0) return {};
+  std::string_view line(text);
+  line = line.substr(0, line.find('\n'));
+  const std::size_t start = line.find_first_not_of(" \t\r");
+  if (start == std::string_view::npos) return {};
+  line = line.substr(start, line.find_last_not_of(" \t\r") + 1 - start);
+  return line.size() <= Longest && VersionFits(line) ? std::string(line) : std::string();
+}
+
+BaseVersion ReadBaseVersion(const std::string& folder) {
+  BaseVersion read;
+  std::string text;
+  long long length = 0;
+  const int error = ReadFileStart(PathIn(folder, BaseFileName), 256, text, length);
+  if (error == ENOENT) return read;
+  read.state = BaseVersion::State::Damaged;
+  const std::size_t first = text.find('\n');
+  const std::size_t second = first == std::string::npos ? first : text.find('\n', first + 1);
+  if (error != 0 || second == std::string::npos || std::string_view(text).substr(0, first) != FirstLine ||
+      ParseVersionLine(std::string_view(text).substr(first + 1, second - first - 1), read.version) !=
+          nullptr) {
+    read.version.clear();
+    return read;
+  }
+  read.state = BaseVersion::State::Read;
+  return read;
 }
 
 int CompareVersions(std::string_view a, std::string_view b) {

@@ -31,9 +31,14 @@
 #include <string_view>
 #include <vector>
 
+#include "store/folder_image.h"
+#include "store/formats.h"
+#include "store/spelling.h"
+
 namespace verbina::folder {
 
-inline constexpr std::string_view BaseFileName = "verbina.base";
+// The name is the store's, which lets the journal switch the file.
+using verbina::BaseFileName;
 // The file of a shipped data folder that names its dictionary's version, one line.
 inline constexpr std::string_view ShippedVersionFileName = "verbina.version";
 // Far more than four tables of 9,999 lines take; a longer base is not read.
@@ -67,6 +72,43 @@ struct BaseParse {
   std::string why;           // what is wrong, "line 7: not a hash"
 };
 BaseParse ParseBase(std::string_view text);
+
+// A folder's base as read.
+struct BaseRead {
+  enum class State {
+    Missing,     // no file of that name
+    Whole,       // read and well formed: base
+    Damaged,     // read, but not well formed: why
+    Unreadable,  // not a regular file, longer than MaxBaseFileBytes or failing to read: why (and error)
+  };
+  State state = State::Missing;
+  Base base;
+  std::string why;  // "line 7: not a hash", "not a regular file", "Permission denied"
+  int error = 0;    // the error number of a failed read
+};
+BaseRead ReadBase(const std::string& folder);
+
+// The base of what a folder holds: the entries of records 1 to the whole records of hol.ned (the
+// four word fields of each and its valid spelling), each whole record of the three verb files (the
+// fields of its layout), at most MaxRecordNumber of a table; with the version given.
+Base BaseOfFolder(const FolderImage& files, const Spellings& spellings, std::string_view version);
+
+// The version of the shipped data files in `shipped`: the first line of its verbina.version without
+// blanks at either end; empty when there is none, it cannot be read or is not a plain version (at
+// most 64 printable characters, none a blank).
+std::string ShippedVersion(const std::string& shipped);
+
+// The first lines of a folder's base alone, for the program, which never checks the rest.
+struct BaseVersion {
+  enum class State {
+    Missing,  // no file of that name
+    Read,     // its first lines name a base: version (empty when it names none)
+    Damaged,  // something else: not a base, not a regular file, unreadable
+  };
+  State state = State::Missing;
+  std::string version;
+};
+BaseVersion ReadBaseVersion(const std::string& folder);
 
 // Dotted versions compared part by part, numbers as numbers ("2026.12.9" < "2026.12.21"), any
 // other part as text; a missing part is less than any. Negative, zero or positive.

@@ -73,7 +73,7 @@ bool NoteWriter(const std::string& folder, std::string_view command, std::ostrea
 
 void SwitchFiles(const std::string& folder,
                  const std::array<std::optional<std::string>, DataFileCount>& files, FileSystem& fileSystem,
-                 const std::optional<std::string>& spelling) {
+                 const std::optional<std::string>& spelling, const std::optional<std::string>& base) {
   std::vector<std::unique_ptr<NewFile>> made;
   std::vector<JournalStep> renames;
   auto add = [&](const std::string& name, const std::string& bytes) {
@@ -84,6 +84,7 @@ void SwitchFiles(const std::string& folder,
   for (int file : RenameOrder)
     if (const auto& bytes = files[FileSlot(file)]) add(DataFileName(file), *bytes);
   if (spelling) add(std::string(SpellingFileName), *spelling);
+  if (base) add(std::string(BaseFileName), *base);
   if (made.empty()) return;
   ThrowOnError(fileSystem.SyncFolder(folder), folder);
   if (const int error = WriteJournal(folder, renames, fileSystem)) {

@@ -23,14 +23,16 @@ FolderLock LockForWriting(const std::string& folder, std::string_view command, s
 // when one does.
 bool NoteWriter(const std::string& folder, std::string_view command, std::ostream& err);
 
-// Puts new bytes in place of data files (those given), and of the spelling file when it is given:
-// each is written new beside its file and flushed; then a journal names the renames, and they are
-// made. Stopped before the journal, the folder keeps its old files (the temporary ones are
-// leftovers); after it, the next writer finishes the renames. The caller holds the folder's lock.
+// Puts new bytes in place of data files (those given), of the spelling file and of the base
+// (verbina.base, folder/base.h) when they are given: each is written new beside its file and
+// flushed; then a journal names the renames, and they are made, the base's last. Stopped before
+// the journal, the folder keeps its old files (the temporary ones are leftovers); after it, the
+// next writer finishes the renames. The caller holds the folder's lock.
 void SwitchFiles(const std::string& folder,
                  const std::array<std::optional<std::string>, DataFileCount>& files,
                  FileSystem& fileSystem = PosixFileSystem(),
-                 const std::optional<std::string>& spelling = std::nullopt);
+                 const std::optional<std::string>& spelling = std::nullopt,
+                 const std::optional<std::string>& base = std::nullopt);
 
 // A backup of a data file, put in place under the first free name, NAME.bak or NAME.N.bak (N from
 // 2): an existing backup is never overwritten. Each answers the name used. KeepBackup writes these

@@ -24,6 +24,10 @@ enum FileNumber : int {
 };
 constexpr int DataFileCount = 11;
 
+// The folder's base (folder/base.h), a text file that the tool's writers switch with the data
+// files: the store knows its name only for the journal's renames.
+inline constexpr std::string_view BaseFileName = "verbina.base";
+
 // The place of a data file in an array of one element per file: files[FileSlot(HolNed)] is
 // files[0].
 constexpr std::size_t FileSlot(int file) { return static_cast<std::size_t>(file - 1); }

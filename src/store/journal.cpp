@@ -84,10 +84,12 @@ bool ParseOffset(std::string_view text, std::int64_t& value) {
   return error == std::errc() && end == text.data() + text.size() && value >= 0;
 }
 
-// A rename only ever puts a temporary file of the folder over the data file or the spelling file it
-// was made for: from has the temporary-name pattern of to (".hol.ned.verbina-XXXXXX" for hol.ned).
+// A rename only ever puts a temporary file of the folder over the data file, the spelling file or
+// the base it was made for: from has the temporary-name pattern of to (".hol.ned.verbina-XXXXXX"
+// for hol.ned).
 bool SafeRename(std::string_view from, std::string_view to) {
-  if ((FileNumberOf(to) == 0 && to != SpellingFileName) || !IsTemporaryName(from)) return false;
+  if ((FileNumberOf(to) == 0 && to != SpellingFileName && to != BaseFileName) || !IsTemporaryName(from))
+    return false;
   const std::string pattern = TemporaryPattern(to);
   return from.size() == pattern.size() &&
          from.substr(0, from.size() - 6) == pattern.substr(0, pattern.size() - 6);

@@ -15,9 +15,10 @@ namespace verbina {
 // flushed before the change's first write and removed once the changed files are flushed. The
 // next writer (under the folder's lock) finishes or undoes what it finds there.
 inline constexpr std::string_view JournalFileName = ".verbina.journal";
-// The largest journal a writer puts in place is a switch of the eleven files, 466 bytes (eleven
-// renames of 39 bytes, the first and the last line); an overwrite writes under 200. A text of more
-// than this, 140 times that, is no journal of ours and is damaged.
+// The largest journal a writer puts in place is a switch of the eleven files, the spelling file
+// and the base, 554 bytes (twelve renames of 39 bytes, the base's of 49, the first and the last
+// line); an overwrite writes under 200. A text of more than this, over 100 times that, is no
+// journal of ours and is damaged.
 inline constexpr long long MaxJournalBytes = 64 * 1024;
 
 struct JournalStep {

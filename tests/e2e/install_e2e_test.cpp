@@ -117,6 +117,7 @@ TEST_F(PackageE2E, HoldsTheProgramsDataAndDocumentsAndRunsFromWhereverItIsUnpack
                                      "usr/share/doc/verbina/changelog.gz",
                                      "usr/share/bash-completion/completions/verbina-data"};
   for (const char* name : DataFileNames) wanted.push_back(std::string("usr/share/verbina/") + name);
+  wanted.push_back("usr/share/verbina/verbina.version");
   for (const std::string& path : wanted) EXPECT_TRUE(fs::is_regular_file(root + "/" + path)) << path;
   EXPECT_EQ(Read(root + "/usr/share/verbina/slo.ned"), Read(VERBINA_BUILD_DIR "/share/verbina/slo.ned"));
 
