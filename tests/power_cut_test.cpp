@@ -21,11 +21,13 @@
 
 #include "data_tool/commands.h"
 #include "entry/entry.h"
+#include "folder/base.h"
 #include "folder/folder.h"
 #include "folder/init.h"
 #include "folder/program_folder.h"
 #include "store/dictionary_check.h"
 #include "store/journal.h"
+#include "store/spelling.h"
 #include "store/temporary_files.h"
 #include "support/data_files_fixture.h"
 #include "support/dictionary.h"
@@ -95,6 +97,14 @@ Files AllOf(const TempDir& dir) {
   return files;
 }
 
+// The eleven data files, the backups, slo.utf and verbina.base of a folder.
+Files AllWithBaseOf(const TempDir& dir) {
+  Files files = AllOf(dir);
+  for (std::string_view name : {SpellingFileName, folder::BaseFileName})
+    files[std::string(name)] = dir.Read(std::string(name));
+  return files;
+}
+
 // Each index file's records in the opposite order: the words as they were, the indexes unsorted.
 void ReverseIndexes(const TempDir& dir, std::initializer_list<int> indexes) {
   for (int file : indexes) {
@@ -152,6 +162,27 @@ Files Imported(bool changed) {
   return AllOf(dir);
 }
 
+// The user's folder of update and merge: the tables it was seeded from (its base), with one entry
+// overwritten and one added.
+const testing::SourceLines Seeded = {
+    {"huis\tHaus\tdom\thouse", "kat\tKatze\tmačka\tcat", "zon\tSonne\tslnko\tsun"},
+    {"gaan\tging\tgingen\tgegaan"},
+    {},
+    {"be\twas\tbeen"}};
+void WriteUsersFolder(const TempDir& dir) {
+  testing::SourceLines mine = Seeded;
+  mine.entries[2] = "zon\tSonne\tslniečko\tsun";
+  mine.entries.push_back("muis\tMaus\tmyš\tmouse");
+  testing::WriteFolder(dir, testing::SourcesOf(mine));
+  testing::WriteBase(dir, testing::SourcesOf(Seeded), "1");
+}
+// What update brings and merge adds: an entry changed, one removed, one new, a verb changed.
+const testing::SourceLines Newer = {
+    {"huis -n-\tHaus\tdom\thouse", "zon\tSonne\tslnko\tsunshine", "appel\tApfel\tjablko\tapple"},
+    {"gaan\tging\tgingen\tgegaan"},
+    {"sein\tbist\twar\tgewesen"},
+    {"be\twas, were\tbeen"}};
+
 // VERBINA_DIR names the folder while this lives.
 class UserFolderIs {
  public:
@@ -167,13 +198,13 @@ class UserFolderIs {
   std::optional<std::string> saved_;
 };
 
-// The folder a clean run of the writer leaves.
-Files Done(const Writer& writer) {
+// The folder a clean run of the writer leaves: the files that `of` takes.
+Files Done(const Writer& writer, Files (*of)(const TempDir&) = AllOf) {
   TempDir dir;
   writer.prepare(dir);
   testing::PowerCutFileSystem unflushed(dir.path());
   writer.run(dir.path(), unflushed);
-  return AllOf(dir);
+  return of(dir);
 }
 
 // The eleven data files empty: a folder that init or the seeding did not reach, once the program
@@ -301,6 +332,32 @@ std::vector<Writer> Writers() {
          WriteShipped(shipped);
          return std::vector<Outcome>{{"no dictionary", NoDictionary()}, {"seeded", AllOf(shipped)}};
        }});
+  // An update over a base, and a merge: backups linked, then one switch of the files and the base.
+  writers.push_back({"AnUpdate", WriteUsersFolder,
+                     [](const std::string& folder, FileSystem& fileSystem) {
+                       TempDir shipped;
+                       testing::WriteShipped(shipped, testing::SourcesOf(Newer), "2");
+                       std::ostringstream out, err;
+                       if (data::Update(folder, shipped.path(), false, out, err, fileSystem) != data::ExitOk)
+                         throw ToolError(err.str());
+                     },
+                     [](const Writer& self, const TempDir& before) {
+                       return std::vector<Outcome>{
+                           {"the old files", AllWithBaseOf(before)},
+                           {"updated, the old files kept", Done(self, AllWithBaseOf)}};
+                     }});
+  writers.push_back({"AMerge", WriteUsersFolder,
+                     [](const std::string& folder, FileSystem& fileSystem) {
+                       TempDir source;
+                       testing::WriteSources(source, Newer);
+                       std::ostringstream out, err;
+                       if (data::Merge(folder, source.path(), false, out, err, fileSystem) != data::ExitOk)
+                         throw ToolError(err.str());
+                     },
+                     [](const Writer& self, const TempDir& before) {
+                       return std::vector<Outcome>{{"the old files", AllWithBaseOf(before)},
+                                                   {"merged, the old files kept", Done(self, AllWithBaseOf)}};
+                     }});
   // The start that recovers what a writer stopped in the middle of a new entry left.
   writers.push_back({"TheRecovery",
                      [](const TempDir& dir) {

@@ -499,6 +499,10 @@ FolderTables ReadTables(const std::string& folder, std::string_view nothing) {
   FolderTables tables;
   try {
     tables.files = folder::ReadFolder(folder);
+  } catch (const ToolError& error) {
+    throw ToolError(error.what() + ("; " + std::string(nothing)));
+  }
+  try {
     tables.sources = SourcesOf(tables.files, ReadSpellings(tables.files).valid);
     for (Table table : Tables) {
       const std::size_t records = tables.sources.Rows(table).size();
@@ -537,24 +541,21 @@ struct Writing {
 
 // The conflicts of a table, each with both versions.
 void PrintConflicts(Table table, const TableMerge& merge, const Writing& writing, std::ostream& out) {
-  const std::string_view name = RecordNames[static_cast<std::size_t>(table)];
-  const std::string_view named = table == Table::Entries ? "the Dutch and English words" : "the infinitive";
   for (const Conflict& conflict : merge.conflicts) {
-    const std::string what = std::string(name) + " " + std::to_string(conflict.record) + ": ";
+    out << (conflict.kind == Conflict::Kind::PossibleCorrection ? "possible correction: " : "conflict: ")
+        << RecordNames[static_cast<std::size_t>(table)] << ' ' << conflict.record << ": ";
     switch (conflict.kind) {
       case Conflict::Kind::BothChanged:
-        out << "conflict: " << what << "changed by you and in the shipped dictionary; kept as you have it\n";
+        out << "changed by you and in the shipped dictionary; kept as you have it\n";
         break;
       case Conflict::Kind::ShippedRemoved:
-        out << "conflict: " << what << "removed from the shipped dictionary; kept as you have it\n";
+        out << "removed from the shipped dictionary; kept as you have it\n";
         break;
       case Conflict::Kind::SameWordsShipped:
-        out << "conflict: " << what << "shipped with " << named
-            << " of yours and other words; kept as you have it\n";
+        out << "shipped with other words (no base tells whose they are); kept as you have it\n";
         break;
       case Conflict::Kind::PossibleCorrection:
-        out << "possible correction: " << what << "the source has " << named
-            << " of yours with other words; not applied\n";
+        out << "the source has it with other words; not applied\n";
         break;
     }
     out << "  yours:   " << WordsText(table, conflict.mine) << '\n';
