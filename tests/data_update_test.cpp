@@ -1,8 +1,6 @@
 // update and merge on small folders: what they write and say, the second run that has nothing to
 // do, a dry run, the bound, the refusals, the backups, and a run stopped at any call.
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -471,21 +469,7 @@ TEST(DataUpdate, StoppedAtAnyCallUpdateAndMergeLeaveTheOldFilesOrTheNew) {
                      std::to_string(n) + " of " + std::to_string(calls));
         Fixture f;
         if (kill) {
-          const pid_t child = ::fork();
-          ASSERT_GE(child, 0);
-          if (child == 0) {
-            testing::FaultyFileSystem faulty;
-            faulty.KillAtCall(n);
-            try {
-              writer.run(f, faulty);
-            } catch (...) {
-              ::_exit(1);
-            }
-            ::_exit(0);
-          }
-          int status = 0;
-          ASSERT_EQ(::waitpid(child, &status, 0), child);
-          ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+          ASSERT_TRUE(testing::KilledAtCall(n, [&](FileSystem& faulty) { writer.run(f, faulty); }));
         } else {
           testing::FaultyFileSystem faulty;
           faulty.FailCall(n, EIO);

@@ -177,8 +177,8 @@ int Check(const std::string& folder, bool json, std::ostream& out, std::ostream&
       what = "cannot be checked: " + steps.what + ": " + std::strerror(steps.error);
     } else if (journal.state == JournalRead::State::Whole) {
       what =
-          "an unfinished change of a stopped run; the next start of verbina, import, repair or init recovers "
-          "it: " +
+          "an unfinished change of a stopped run; the next start of verbina, import, repair, init, update or "
+          "merge recovers it: " +
           RecoveryText(RecoveryOf(journal.steps));
     } else if (journal.state == JournalRead::State::Damaged) {
       what = damaged(journal.why);
@@ -493,6 +493,7 @@ constexpr std::array<std::string_view, 4> RecordNames = {"entry", "Dutch verb", 
 struct FolderTables {
   FolderImage files;
   Sources sources;
+  std::vector<SpellingProblem> spellingProblems;  // of the lines left out
 };
 
 FolderTables ReadTables(const std::string& folder, std::string_view nothing) {
@@ -503,7 +504,9 @@ FolderTables ReadTables(const std::string& folder, std::string_view nothing) {
     throw ToolError(error.what() + ("; " + std::string(nothing)));
   }
   try {
-    tables.sources = SourcesOf(tables.files, ReadSpellings(tables.files).valid);
+    FolderSpellings spellings = ReadSpellings(tables.files);
+    tables.sources = SourcesOf(tables.files, spellings.valid);
+    tables.spellingProblems = std::move(spellings.problems);
     for (Table table : Tables) {
       const std::size_t records = tables.sources.Rows(table).size();
       const int file = table == Table::Entries ? HolNed : TableLayoutOf(table).dataFile;
@@ -539,25 +542,20 @@ struct Writing {
   std::string nothing;       // the line that says that nothing is to be written
 };
 
+// What became of a conflicting record, by its kind.
+constexpr std::string_view ConflictTexts[] = {
+    "changed by you and in the shipped dictionary; kept as you have it",
+    "removed from the shipped dictionary; kept as you have it",
+    "shipped with other words (no base tells whose they are); kept as you have it",
+    "the source has it with other words; not applied",
+};
+
 // The conflicts of a table, each with both versions.
 void PrintConflicts(Table table, const TableMerge& merge, const Writing& writing, std::ostream& out) {
   for (const Conflict& conflict : merge.conflicts) {
     out << (conflict.kind == Conflict::Kind::PossibleCorrection ? "possible correction: " : "conflict: ")
         << RecordNames[static_cast<std::size_t>(table)] << ' ' << conflict.record << ": ";
-    switch (conflict.kind) {
-      case Conflict::Kind::BothChanged:
-        out << "changed by you and in the shipped dictionary; kept as you have it\n";
-        break;
-      case Conflict::Kind::ShippedRemoved:
-        out << "removed from the shipped dictionary; kept as you have it\n";
-        break;
-      case Conflict::Kind::SameWordsShipped:
-        out << "shipped with other words (no base tells whose they are); kept as you have it\n";
-        break;
-      case Conflict::Kind::PossibleCorrection:
-        out << "the source has it with other words; not applied\n";
-        break;
-    }
+    out << ConflictTexts[static_cast<std::size_t>(conflict.kind)] << '\n';
     out << "  yours:   " << WordsText(table, conflict.mine) << '\n';
     if (conflict.theirs)
       out << "  " << writing.theirs << ":" << std::string(8 - writing.theirs.size(), ' ')
@@ -646,6 +644,7 @@ int Update(const std::string& folder, const std::string& shipped, bool dryRun, s
                     "; remove it to update " + folder + " as a folder without a base; nothing updated");
   const bool based = base.state == folder::BaseRead::State::Whole;
   const FolderTables mine = ReadTables(folder, "nothing updated");
+  NoteLeftOut(mine.spellingProblems, "update", err);
   const FolderTables theirs = ReadTables(shipped, "nothing updated");
   folder::Base fresh;
   fresh.version = folder::ShippedVersion(shipped);
@@ -701,6 +700,7 @@ int Merge(const std::string& folder, const std::string& source, bool dryRun, std
   }
   const FolderLock lock = folder::LockForWriting(folder, "merge", err, fileSystem);
   const FolderTables mine = ReadTables(folder, "nothing merged");
+  NoteLeftOut(mine.spellingProblems, "merge", err);
   std::array<TableMerge, 4> tables;
   Sources result;
   for (std::size_t t = 0; t < Tables.size(); ++t) {

@@ -43,26 +43,26 @@ std::string NameKey(Table table, const Record& record) {
   return key;
 }
 
-// Positions by a key, taken in order, each once.
+// Places in a list, first to last, and the first of them not taken yet.
+struct Places {
+  std::vector<std::size_t> at;
+  std::size_t next = 0;
+};
+
+// Positions by a key, each taken once, in the order they were added.
 template <typename Key>
 class Positions {
  public:
-  // Adds the positions first to last.
-  void Add(const Key& key, std::size_t position) { places_[key].push_back(position); }
-  void Reverse() {
-    for (auto& [key, places] : places_) std::reverse(places.begin(), places.end());
-  }
-  // The first position of the key not taken yet (after Reverse), taken now; None when none is left.
+  void Add(const Key& key, std::size_t position) { places_[key].at.push_back(position); }
+  // The first position of the key not taken yet, taken now; None when none is left.
   std::size_t Take(const Key& key) {
     const auto it = places_.find(key);
-    if (it == places_.end() || it->second.empty()) return None;
-    const std::size_t position = it->second.back();
-    it->second.pop_back();
-    return position;
+    if (it == places_.end() || it->second.next == it->second.at.size()) return None;
+    return it->second.at[it->second.next++];
   }
 
  private:
-  std::unordered_map<Key, std::vector<std::size_t>> places_;
+  std::unordered_map<Key, Places> places_;
 };
 
 // With more pairs of equal hashes than this (a table of one record repeated), each hash is
@@ -169,10 +169,6 @@ void PairBySharedWords(Table table, const std::vector<std::size_t>& bases,
                        const std::vector<std::size_t>& shipped, const std::vector<Record>& folderRecords,
                        const std::vector<Record>& shippedRecords, Pairing& pairing) {
   // The places in `shipped` of the records with each two words; `next` passes those taken.
-  struct Places {
-    std::vector<std::size_t> at;
-    std::size_t next = 0;
-  };
   std::unordered_map<std::string, Places> byWords;
   for (std::size_t k = 0; k < shipped.size(); ++k)
     for (std::string& key : WordPairKeys(table, shippedRecords[shipped[k]]))
@@ -205,7 +201,6 @@ Pairing PairRecords(Table table, const std::vector<RecordHash>& base,
   Positions<RecordHash> moved;
   for (std::size_t j = 0; j < shipped.size(); ++j)
     if (pairing.from[j] == None) moved.Add(shippedHashes[j], j);
-  moved.Reverse();
   for (std::size_t i = 0; i < base.size(); ++i)
     if (pairing.to[i] == None)
       if (const std::size_t j = moved.Take(base[i]); j != None) pairing.Pair(i, j, true);
@@ -232,9 +227,8 @@ Pairing PairRecords(Table table, const std::vector<RecordHash>& base,
   return pairing;
 }
 
-// The table as it comes out: in each shipped place the folder's record given (None: the shipped
-// one), then the user's own records given; the conflicts of the shipped places are at their
-// record already. Sets the overflow from the places marked as added.
+// The table as it comes out: in each shipped place the folder's record placed there (None: the
+// shipped one), then the user's own. What passes the bound is the last of the records added.
 void Lay(TableMerge& merge, const std::vector<Record>& folderRecords, const std::vector<Record>& shipped,
          const std::vector<std::size_t>& placed, const std::vector<bool>& added,
          const std::vector<std::size_t>& own) {
@@ -259,7 +253,6 @@ TableMerge UpdateWithoutBase(Table table, const std::vector<Record>& folderRecor
   const std::vector<RecordHash> shippedHashes = HashesOf(table, shipped);
   Positions<RecordHash> unmatched;
   for (std::size_t j = 0; j < shipped.size(); ++j) unmatched.Add(shippedHashes[j], j);
-  unmatched.Reverse();
   std::vector<std::size_t> placed(shipped.size(), None);
   std::vector<bool> mine(folderRecords.size(), true);
   for (std::size_t i = 0; i < folderRecords.size(); ++i) {
@@ -272,7 +265,6 @@ TableMerge UpdateWithoutBase(Table table, const std::vector<Record>& folderRecor
   Positions<std::string> byName;
   for (std::size_t i = 0; i < folderRecords.size(); ++i)
     if (mine[i]) byName.Add(NameKey(table, folderRecords[i]), i);
-  byName.Reverse();
   std::vector<bool> added(shipped.size(), false);
   for (std::size_t j = 0; j < shipped.size(); ++j) {
     if (placed[j] != None) continue;
@@ -382,7 +374,6 @@ TableMerge UpdateTable(Table table, const std::vector<Record>& folderRecords,
     Positions<RecordHash> own;
     for (std::size_t i = 0; i < folderRecords.size(); ++i)
       if (mine[i]) own.Add(folderHashes[i], i);
-    own.Reverse();
     for (std::size_t j : additions) {
       if (const std::size_t i = own.Take(shippedHashes[j]); i != None) {
         placed[j] = i;
