@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/terminal/terminal_backend.h"
 #include "console/text_console.h"
@@ -42,6 +43,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   if (!settled.note.empty()) std::fprintf(stderr, "verbina: %s\n", settled.note.c_str());
+  const std::vector<std::string> notes = folder::EndOfRunNotes(settled);
   // One writer per folder: a second one is refused before the terminal is touched.
   FolderLock lock;
   if (const std::string refusal = lock.Take(settled.path); !refusal.empty()) {
@@ -58,6 +60,7 @@ int main(int argc, char** argv) {
     files.HoldLock(std::move(lock));
     end = RunProgram(console, files);
     terminal.Restore();
+    for (const std::string& note : notes) std::fprintf(stderr, "verbina: %s\n", note.c_str());
   } catch (const ProgramEnd& failed) {  // the terminal could not be taken over
     end = failed;
   }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data_tool/commands.h"
+#include "folder/base.h"
 #include "store/dictionary_build.h"
 #include "store/formats.h"
 #include "store/journal.h"
@@ -493,6 +494,88 @@ TEST(DataRepair, ABackupThatCannotBePlacedFailsTheRepairAndChangesNothing) {
     for (int file = 1; file <= DataFileCount; ++file) expected.push_back(DataFileName(file));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(Names(dir.path()), expected);
+  }
+}
+
+// A base that no update can go by is a problem, with what to do about it; a newer shipped
+// dictionary than the base's, or than a folder of entries without one, is a note after the report
+// (on err with --json), and the status stays.
+TEST(DataCheck, NamesABaseNoUpdateCanGoByAndNotesANewerShippedDictionary) {
+  TempDir shipped, unversioned;
+  shipped.Write("verbina.version", "2026.12.21\n");
+  const auto baseOf = [](const std::string& version) {
+    folder::Base base;
+    base.version = version;
+    return folder::BaseText(base);
+  };
+  const std::string ok = "ok: 7 entries, 2 Dutch, 1 German and 3 English verbs in {}\n";
+  const std::string note =
+      "a newer dictionary (2026.12.21) is shipped; 'verbina-data update' brings it in and keeps your own "
+      "words";
+  const std::string noBase =
+      note + " (the folder names no dictionary it came from: seeded by an earlier build, or your own)";
+  const std::string remove =
+      "; removing it makes update treat the folder as one seeded by an earlier version";
+  std::string damaged = baseOf("2026.12.9");
+  damaged[damaged.size() - 2] ^= 1;
+  const struct {
+    const char* what;
+    std::string base;     // "-": none; "/": a folder
+    std::string shipped;  // "=": the folder itself
+    bool json;
+    int status;
+    std::string out, err;  // {} stands for the folder
+  } cases[] = {
+      {"an older base", baseOf("2026.12.9"), shipped.path(), false, 0, ok + "note: " + note + "\n", ""},
+      {"an older base, json", baseOf("2026.12.9"), shipped.path(), true, 0, "",
+       "verbina-data check: note: " + note + "\n"},
+      {"a base without a version", baseOf(""), shipped.path(), false, 0, ok + "note: " + note + "\n", ""},
+      {"the same version", baseOf("2026.12.21"), shipped.path(), false, 0, ok, ""},
+      {"a newer base", baseOf("2027.1.1"), shipped.path(), false, 0, ok, ""},
+      {"no base", "-", shipped.path(), false, 0, ok + "note: " + noBase + "\n", ""},
+      {"no version shipped", "-", unversioned.path(), false, 0, ok, ""},
+      {"no shipped data found", "-", "", false, 0, ok, ""},
+      {"the shipped folder itself", "-", "=", false, 0, ok, ""},
+      {"a damaged base", damaged, shipped.path(), false, 1,
+       "verbina.base: damaged: line 7: the checksum does not match: the file was changed or cut" + remove +
+           "\n1 problem in {}\n",
+       ""},
+      {"a damaged base, json", damaged, shipped.path(), true, 1,
+       "{\"file\":\"verbina.base\",\"record\":null,\"problem\":\"damaged: line 7: the checksum does not "
+       "match: the file was changed or cut" +
+           remove + "\"}\n",
+       ""},
+      {"a folder for a base", "/", shipped.path(), false, 1,
+       "verbina.base: not a regular file" + remove + "\n1 problem in {}\n", ""},
+      {"a base too long to be one", std::string(folder::MaxBaseFileBytes + 1, '0'), shipped.path(), false, 1,
+       "verbina.base: 1048577 bytes, more than a base can be (1048576); not read" + remove +
+           "\n1 problem in {}\n",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    WriteFiles(dir, Healthy());
+    if (c.base == "/") {
+      fs::create_directory(dir.File("verbina.base"));
+    } else if (c.base != "-") {
+      dir.Write("verbina.base", c.base);
+    }
+    std::optional<std::string> found;
+    if (c.shipped == "=") {
+      dir.Write("verbina.version", "2026.12.21\n");
+      found = dir.path();
+    } else if (!c.shipped.empty()) {
+      found = c.shipped;
+    }
+    auto place = [&dir](std::string text) {
+      for (std::size_t at; (at = text.find("{}")) != std::string::npos;) text.replace(at, 2, dir.path());
+      return text;
+    };
+    std::ostringstream out, err;
+    EXPECT_EQ(data::Check(dir.path(), c.json, out, err, found), c.status);
+    EXPECT_EQ(out.str(), place(c.out));
+    EXPECT_EQ(err.str(), place(c.err));
   }
 }
 

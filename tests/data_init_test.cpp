@@ -1,4 +1,5 @@
-// init seeds a folder from the shipped files without ever overwriting one that holds anything.
+// init seeds a folder from the shipped files without ever overwriting one that holds anything, and
+// records in the folder's base what it seeded.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -6,6 +7,7 @@
 #include <string>
 
 #include "data_tool/commands.h"
+#include "folder/base.h"
 #include "folder/init.h"
 #include "store/formats.h"
 #include "support/dictionary.h"
@@ -19,15 +21,16 @@ using testing::TempDir;
 
 class DataInit : public ::testing::Test {
  protected:
+  // A small dictionary of its own, with a spelling and a version.
   void SetUp() override {
-    for (int file = 1; file <= DataFileCount; ++file)
-      shipped.Write(std::string(LayoutOf(file).name), "shipped " + std::string(LayoutOf(file).name));
+    testing::WriteWholeDictionary(shipped);
+    shipped.Write("verbina.version", "2026.12.21\n");
   }
   int Init(const std::string& folder) {
     out.str("");
     return data::Init(folder, shipped.path(), out, err);
   }
-  std::string Shipped(int file) const { return "shipped " + std::string(LayoutOf(file).name); }
+  std::string Shipped(int file) const { return shipped.Read(std::string(LayoutOf(file).name)); }
   TempDir shipped, folder;
   std::ostringstream out, err;
 };
@@ -41,7 +44,7 @@ TEST_F(DataInit, SeedsAnEmptyOrNewFolder) {
       "copied hol.ned nem.ned slo.ned ang.ned hol.abc nem.abc slo.abc ang.abc hol.grm nem.grm ang.grm from " +
           shipped.path() + " into " + fresh + "\n");
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(fresh), std::filesystem::directory_iterator()),
-            12);  // and the folder's lock file
+            13);  // and the base and the folder's lock file
 
   EXPECT_EQ(Init(fresh), data::ExitOk);  // a second time: nothing left to copy
   EXPECT_EQ(out.str(), "nothing copied: " + fresh + " has its data files\n");
@@ -84,6 +87,49 @@ TEST_F(DataInit, FinishesAFolderThatHoldsOnlyShippedFiles) {
   EXPECT_EQ(out.str(),
             "copied nem.ned slo.ned ang.ned hol.abc nem.abc ang.abc hol.grm nem.grm ang.grm from " +
                 shipped.path() + " into " + folder.path() + "\n");
+}
+
+// The base holds the shipped entries when the word files are copied, each verb table whose file
+// is, "-" for the rest; a base the folder has is never overwritten, and nothing copied writes none.
+TEST_F(DataInit, RecordsTheBaseOfWhatItSeeds) {
+  shipped.Write("slo.utf", "1\tjedeň\n");
+  const FolderImage files = ReadFolderImage(shipped.path());
+  const folder::Base whole = folder::BaseOfFolder(
+      files, Spellings(ReadSpellingFile(shipped.path()), files[SloNed], 3), "2026.12.21");
+  ASSERT_EQ(whole.tables[0]->size(), 3u);
+  const struct {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> held;  // the folder's files before
+    std::string tables;  // of the base after, "enda": the entries and the verb tables shipped, "-" none;
+                         // "kept": the base held
+  } cases[] = {
+      {"a new folder", {}, "enda"},
+      {"a seeding stopped part way", {{"hol.ned", Shipped(HolNed)}, {"slo.abc", Shipped(SloAbc)}}, "enda"},
+      {"a dictionary of its own", {{"hol.ned", "mine"}, {"nem.grm", "mine"}}, "-n-a"},
+      {"all eleven files of its own", {}, "none"},
+      {"a base of its own", {{"hol.grm", "mine"}, {"verbina.base", "mine"}}, "kept"},
+      {"an empty base", {{"verbina.base", ""}}, "enda"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    if (c.tables == "none")
+      for (int file = 1; file <= DataFileCount; ++file) dir.Write(DataFileName(file), "mine");
+    for (const auto& [name, bytes] : c.held) dir.Write(name, bytes);
+    ASSERT_EQ(Init(dir.path()), data::ExitOk);
+    if (c.tables == "none") {
+      EXPECT_FALSE(std::filesystem::exists(dir.File("verbina.base")));
+    } else if (c.tables == "kept") {
+      EXPECT_EQ(dir.Read("verbina.base"), "mine");
+    } else {
+      folder::Base base = whole;
+      for (std::size_t t = 0; t < folder::BaseTables; ++t)
+        if (c.tables[t] == '-') base.tables[t].reset();
+      const folder::BaseRead read = folder::ReadBase(dir.path());
+      EXPECT_EQ(read.state, folder::BaseRead::State::Whole) << read.why;
+      EXPECT_EQ(read.base, base);
+    }
+  }
 }
 
 TEST_F(DataInit, RefusesIncompleteShippedData) {

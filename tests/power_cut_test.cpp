@@ -87,21 +87,21 @@ Files WordsOf(const std::vector<Entry>& entries) {
   return files;
 }
 
-// The eleven data files and the backups of a folder.
+// The eleven data files, the base and the backups of a folder.
 Files AllOf(const TempDir& dir) {
   Files files;
   for (int file = 1; file <= DataFileCount; ++file) files[DataFileName(file)] = Read(dir, file);
+  files[std::string(BaseFileName)] = dir.Read(std::string(BaseFileName));
   for (const auto& entry : fs::directory_iterator(dir.path()))
     if (entry.path().extension() == ".bak")
       files[entry.path().filename()] = dir.Read(entry.path().filename());
   return files;
 }
 
-// The eleven data files, the backups, slo.utf and verbina.base of a folder.
-Files AllWithBaseOf(const TempDir& dir) {
+// The eleven data files, the base, the backups and slo.utf of a folder.
+Files AllWithSpellingOf(const TempDir& dir) {
   Files files = AllOf(dir);
-  for (std::string_view name : {SpellingFileName, folder::BaseFileName})
-    files[std::string(name)] = dir.Read(std::string(name));
+  files[std::string(SpellingFileName)] = dir.Read(std::string(SpellingFileName));
   return files;
 }
 
@@ -136,8 +136,21 @@ void Start(const std::string& folder, FileSystem& fileSystem) {
   files.CloseDataFiles();
 }
 
-// The shipped files of init and the program's seeding: a dictionary of two entries.
-void WriteShipped(const TempDir& shipped) { WriteWithVerbs(shipped, Two); }
+// The shipped files of init and the program's seeding: a dictionary of two entries, and its version.
+void WriteShipped(const TempDir& shipped) {
+  WriteWithVerbs(shipped, Two);
+  shipped.Write(std::string(folder::ShippedVersionFileName), "2026.12.21\n");
+}
+
+// The folder that init or the seeding leaves: the shipped files and their base.
+Files Seeded() {
+  TempDir shipped;
+  WriteShipped(shipped);
+  Files files = AllOf(shipped);
+  files[std::string(BaseFileName)] =
+      folder::BaseText(folder::BaseOfFolder(ReadFolderImage(shipped.path()), Spellings(), "2026.12.21"));
+  return files;
+}
 
 // Imports the tables into the folder; other tables than SmallSources with `changed`.
 void ImportInto(const std::string& folder, FileSystem& fileSystem, bool changed) {
@@ -164,17 +177,17 @@ Files Imported(bool changed) {
 
 // The user's folder of update and merge: the tables it was seeded from (its base), with one entry
 // overwritten and one added.
-const testing::SourceLines Seeded = {
+const testing::SourceLines UsersSeed = {
     {"huis\tHaus\tdom\thouse", "kat\tKatze\tmačka\tcat", "zon\tSonne\tslnko\tsun"},
     {"gaan\tging\tgingen\tgegaan"},
     {},
     {"be\twas\tbeen"}};
 void WriteUsersFolder(const TempDir& dir) {
-  testing::SourceLines mine = Seeded;
+  testing::SourceLines mine = UsersSeed;
   mine.entries[2] = "zon\tSonne\tslniečko\tsun";
   mine.entries.push_back("muis\tMaus\tmyš\tmouse");
   testing::WriteFolder(dir, testing::SourcesOf(mine));
-  testing::WriteBase(dir, testing::SourcesOf(Seeded), "1");
+  testing::WriteBase(dir, testing::SourcesOf(UsersSeed), "1");
 }
 // What update brings and merge adds: an entry changed, one removed, one new, a verb changed.
 const testing::SourceLines Newer = {
@@ -207,11 +220,12 @@ Files Done(const Writer& writer, Files (*of)(const TempDir&) = AllOf) {
   return of(dir);
 }
 
-// The eleven data files empty: a folder that init or the seeding did not reach, once the program
-// started on it.
+// The eleven data files empty and no base: a folder that init or the seeding did not reach, once
+// the program started on it.
 Files NoDictionary() {
   Files files;
   for (int file = 1; file <= DataFileCount; ++file) files[DataFileName(file)] = "";
+  files[std::string(BaseFileName)] = "";
   return files;
 }
 
@@ -299,39 +313,34 @@ std::vector<Writer> Writers() {
          return std::vector<Outcome>{{"as before", AllOf(before), false},
                                      {"repaired, the old files kept", Done(self)}};
        }});
-  // init of an empty folder: its files put in place together, in one journalled switch.
-  writers.push_back(
-      {"AnInit", [](const TempDir&) {},
-       [](const std::string& folder, FileSystem& fileSystem) {
-         TempDir shipped;
-         WriteShipped(shipped);
-         std::ostringstream out, err;
-         folder::Init(folder, shipped.path(), out, err, fileSystem);
-       },
-       [](const Writer&, const TempDir&) {
-         TempDir shipped;
-         WriteShipped(shipped);
-         return std::vector<Outcome>{{"no dictionary", NoDictionary()}, {"seeded", AllOf(shipped)}};
-       }});
+  // init of an empty folder: its files and its base put in place together, in one journalled
+  // switch.
+  writers.push_back({"AnInit", [](const TempDir&) {},
+                     [](const std::string& folder, FileSystem& fileSystem) {
+                       TempDir shipped;
+                       WriteShipped(shipped);
+                       std::ostringstream out, err;
+                       folder::Init(folder, shipped.path(), out, err, fileSystem);
+                     },
+                     [](const Writer&, const TempDir&) {
+                       return std::vector<Outcome>{{"no dictionary", NoDictionary()}, {"seeded", Seeded()}};
+                     }});
   // The program's first start in the user's folder, which it seeds through init.
-  writers.push_back(
-      {"TheSeeding", [](const TempDir&) {},
-       [](const std::string& folder, FileSystem& fileSystem) {
-         TempDir shipped;
-         WriteShipped(shipped);
-         const UserFolderIs mine(folder);
-         const auto find = [&] {
-           folder::ShippedData data;
-           data.folder = shipped.path();
-           return data;
-         };
-         folder::SettleFolder(std::nullopt, find, fileSystem);
-       },
-       [](const Writer&, const TempDir&) {
-         TempDir shipped;
-         WriteShipped(shipped);
-         return std::vector<Outcome>{{"no dictionary", NoDictionary()}, {"seeded", AllOf(shipped)}};
-       }});
+  writers.push_back({"TheSeeding", [](const TempDir&) {},
+                     [](const std::string& folder, FileSystem& fileSystem) {
+                       TempDir shipped;
+                       WriteShipped(shipped);
+                       const UserFolderIs mine(folder);
+                       const auto find = [&] {
+                         folder::ShippedData data;
+                         data.folder = shipped.path();
+                         return data;
+                       };
+                       folder::SettleFolder(std::nullopt, find, fileSystem);
+                     },
+                     [](const Writer&, const TempDir&) {
+                       return std::vector<Outcome>{{"no dictionary", NoDictionary()}, {"seeded", Seeded()}};
+                     }});
   // An update over a base, and a merge: backups linked, then one switch of the files and the base.
   writers.push_back({"AnUpdate", WriteUsersFolder,
                      [](const std::string& folder, FileSystem& fileSystem) {
@@ -343,8 +352,8 @@ std::vector<Writer> Writers() {
                      },
                      [](const Writer& self, const TempDir& before) {
                        return std::vector<Outcome>{
-                           {"the old files", AllWithBaseOf(before)},
-                           {"updated, the old files kept", Done(self, AllWithBaseOf)}};
+                           {"the old files", AllWithSpellingOf(before)},
+                           {"updated, the old files kept", Done(self, AllWithSpellingOf)}};
                      }});
   writers.push_back({"AMerge", WriteUsersFolder,
                      [](const std::string& folder, FileSystem& fileSystem) {
@@ -355,8 +364,9 @@ std::vector<Writer> Writers() {
                          throw ToolError(err.str());
                      },
                      [](const Writer& self, const TempDir& before) {
-                       return std::vector<Outcome>{{"the old files", AllWithBaseOf(before)},
-                                                   {"merged, the old files kept", Done(self, AllWithBaseOf)}};
+                       return std::vector<Outcome>{
+                           {"the old files", AllWithSpellingOf(before)},
+                           {"merged, the old files kept", Done(self, AllWithSpellingOf)}};
                      }});
   // The start that recovers what a writer stopped in the middle of a new entry left.
   writers.push_back({"TheRecovery",

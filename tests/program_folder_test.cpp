@@ -9,7 +9,9 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -127,24 +129,29 @@ TEST_F(ProgramFolder, TheUserFolderIsSeededWhileItHoldsNoDictionary) {
     EXPECT_EQ(settled.path, folder);
     EXPECT_EQ(settled.note, "a new dictionary in " + folder + ", copied from " + shipped.path());
     EXPECT_EQ(ReadDataFiles(folder), ReadDataFiles(shipped.path()));
-    EXPECT_EQ(Entries(folder), 12u);  // the eleven files and the writers' lock: nothing else left behind
+    EXPECT_EQ(Entries(folder), 13u);  // the eleven files, the base and the writers' lock: nothing else
 
     EXPECT_EQ(SettleMine(folder).note, "");  // the next start finds the dictionary
   }
 }
 
-// Seeding and init put the shipped files in place in one switch. Failed or killed (in a forked
-// child) at any call of either (the lock file, each new file's write and flush, the journal, each
-// rename, the folder's flushes), they leave a folder that holds none of the data files, or a
-// journal that the next writer finishes, or all of them. Then the next start of the program (after
-// a seeding) or the next init opens the shipped dictionary whole, and nothing else is left but the
-// lock.
+// Seeding and init put the shipped files and the base in place in one switch. Failed or killed (in
+// a forked child) at any call of either (the lock file, each new file's write and flush, the
+// journal, each rename, the folder's flushes), they leave a folder that holds none of the data
+// files and no base, or a journal that the next writer finishes, or all of them. Then the next
+// start of the program (after a seeding) or the next init opens the shipped dictionary whole with
+// its base, and nothing else is left but the lock.
 TEST_F(ProgramFolder, SeedingAndInitStoppedAtAnyCallLeaveAllOrNoneOfTheShippedFiles) {
   testing::WriteWholeDictionary(shipped);
-  const auto whole = ReadDataFiles(shipped.path());
+  // The data files and the base.
+  const auto state = [](const std::string& folder) {
+    std::ifstream base(folder + "/verbina.base", std::ios::binary);
+    return std::pair(ReadDataFiles(folder), std::string(std::istreambuf_iterator<char>(base), {}));
+  };
   std::vector<std::string> names;
   for (int file = 1; file <= DataFileCount; ++file) names.push_back(Name(file));
   names.push_back(".verbina.lock");
+  names.push_back("verbina.base");
   std::sort(names.begin(), names.end());
   struct Writer {
     const char* name;
@@ -161,11 +168,15 @@ TEST_F(ProgramFolder, SeedingAndInitStoppedAtAnyCallLeaveAllOrNoneOfTheShippedFi
   };
   for (const Writer& writer : writers) {
     long calls = 0;
+    std::pair<std::array<std::string, DataFileCount>, std::string> whole;
     {
       testing::FaultyFileSystem counting;
       writer.run(home.File(std::string(writer.name) + "-counted"), counting);
       calls = counting.calls;
-      ASSERT_EQ(counting.Count(testing::Call::Rename), DataFileCount + 1);  // and the journal's
+      ASSERT_EQ(counting.Count(testing::Call::Rename), DataFileCount + 2);  // the base's, the journal's
+      whole = state(home.File(std::string(writer.name) + "-counted"));
+      ASSERT_EQ(whole.first, ReadDataFiles(shipped.path()));
+      ASSERT_NE(whole.second, "");
     }
     for (const bool kill : {false, true}) {
       std::array<long, 3> outcomes{};  // none, a journal, all
@@ -198,9 +209,10 @@ TEST_F(ProgramFolder, SeedingAndInitStoppedAtAnyCallLeaveAllOrNoneOfTheShippedFi
           } catch (const ToolError&) {
           }
         }
-        const auto left = ReadDataFiles(mine);
+        const auto left = state(mine);
         const bool none =
-            std::all_of(left.begin(), left.end(), [](const std::string& bytes) { return bytes.empty(); });
+            left.second.empty() && std::all_of(left.first.begin(), left.first.end(),
+                                               [](const std::string& bytes) { return bytes.empty(); });
         const bool journal = fs::exists(mine + "/.verbina.journal");
         EXPECT_TRUE((none && !journal) || journal || left == whole);
         ++outcomes[journal ? 1 : none ? 0 : 2];
@@ -213,7 +225,7 @@ TEST_F(ProgramFolder, SeedingAndInitStoppedAtAnyCallLeaveAllOrNoneOfTheShippedFi
         } else {
           writer.run(mine, PosixFileSystem());
         }
-        EXPECT_EQ(ReadDataFiles(mine), whole);
+        EXPECT_EQ(state(mine), whole);
         EXPECT_EQ(testing::Problems(mine), std::vector<std::string>{});
         std::vector<std::string> now;
         for (const auto& entry : fs::directory_iterator(mine)) now.push_back(entry.path().filename());
@@ -299,6 +311,7 @@ TEST_F(ProgramFolder, AFolderSeededPartWayIsFinishedAndNoOtherIsTouched) {
       EXPECT_EQ(settled.note, "");
       EXPECT_EQ(ReadDataFiles(mine.path()), before);
     }
+    EXPECT_EQ(fs::exists(mine.File("verbina.base")), c.finished);
   }
 }
 
@@ -367,6 +380,59 @@ TEST_F(ProgramFolder, AFolderThatCannotBeUsedIsRefusedInOneLine) {
     }
   }
   EXPECT_EQ(Entries(home.File("odd")), 1u);
+}
+
+// Once the terminal is given back the program says the settling's note again, and that a newer
+// dictionary than the folder's is shipped: as check says it, from the base's first lines alone.
+// Without shipped data found there is no second note.
+TEST_F(ProgramFolder, AfterTheRunTheNotesOfTheStartAndOfANewerDictionary) {
+  testing::WriteWholeDictionary(shipped);
+  const std::string newer =
+      "a newer dictionary (2027.01.05) is shipped; 'verbina-data update' brings it in and keeps your own "
+      "words";
+  const std::string noBase =
+      newer + " (the folder names no dictionary it came from: seeded by an earlier build, or your own)";
+  const auto own = [](const TempDir& mine) { testing::WriteWholeDictionary(mine); };
+  const struct {
+    const char* what;
+    std::function<void(const TempDir& mine)> prepare;  // before the start, with the version 2026.12.21
+    bool given;                                        // the folder given as the argument
+    std::vector<std::string> notes;                    // {} stands for the folder
+  } cases[] = {
+      {"a first start",
+       [](const TempDir&) {},
+       false,
+       {"a new dictionary in {}, copied from " + shipped.path()}},
+      {"a folder seeded from an older version",
+       [&](const TempDir& mine) { SettleMine(mine.path()); },
+       false,
+       {newer}},
+      {"a folder of its own", own, false, {noBase}},
+      {"a folder of its own, given", own, true, {noBase}},
+      {"a damaged base",
+       [&](const TempDir& mine) {
+         SettleMine(mine.path());
+         mine.Write("verbina.base", "verbina base 9\nversion 2026.12.21\n");
+       },
+       false,
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir mine;
+    shipped.Write("verbina.version", "2026.12.21\n");
+    c.prepare(mine);
+    shipped.Write("verbina.version", "2027.01.05\n");
+    const folder::SettledFolder settled = c.given ? SettleGiven(mine.path()) : SettleMine(mine.path());
+    std::vector<std::string> notes;
+    for (std::string note : c.notes) {
+      if (const std::size_t at = note.find("{}"); at != std::string::npos) note.replace(at, 2, mine.path());
+      notes.push_back(note);
+    }
+    EXPECT_EQ(folder::EndOfRunNotes(settled, [&] { return folder::ShippedData{shipped.path(), {}}; }), notes);
+    notes = settled.note.empty() ? std::vector<std::string>{} : std::vector<std::string>{settled.note};
+    EXPECT_EQ(folder::EndOfRunNotes(settled, [] { return folder::ShippedData{}; }), notes);
+  }
 }
 
 TEST_F(ProgramFolder, WithoutHomeNorVerbinaDirThereIsNoFolder) {

@@ -85,7 +85,8 @@ TEST(ShippedData, BuildTreeNamesTheVersionOfTheSources) {
   const std::string version = ReadText(Sources + "/VERSION");
   ASSERT_TRUE(version.ends_with('\n'));
   EXPECT_TRUE(std::regex_match(version, std::regex("20[0-9]{2}\\.[0-9]{2}\\.[0-9]{2}\n"))) << version;
-  EXPECT_EQ(folder::ShippedVersion(VERBINA_BUILD_DIR "/share/verbina"), version.substr(0, version.size() - 1));
+  EXPECT_EQ(folder::ShippedVersion(VERBINA_BUILD_DIR "/share/verbina"),
+            version.substr(0, version.size() - 1));
 }
 
 // Exported, the tables are data/ again word for word (the topics aside): every Slovak word comes

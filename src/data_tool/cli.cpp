@@ -103,8 +103,9 @@ constexpr Command Commands[] = {
      "index holds every record number once in a well-formed number field with that record's word,\n"
      "sorted as the program sorts, and the verb files hold whole records; no file holds more\n"
      "records than a dictionary can (9999), and no word or verb holds a zero byte or a control\n"
-     "code, which no table can carry. Names every problem with its file and record; changes\n"
-     "nothing.\n",
+     "code, which no table can carry; the base (verbina.base), when there is one, is whole. Names\n"
+     "every problem with its file and record; changes nothing. Notes at the end when the shipped\n"
+     "dictionary is newer than the one the folder was seeded or updated from.\n",
      "  --json              one JSON object per problem and line\n", false, true, false, false, 0},
     {"repair", "[-d DIR]",
      "Rebuilds the four indexes from the word files, which are the truth: after a sort that was\n"
@@ -127,9 +128,11 @@ constexpr Command Commands[] = {
      "lacks it; an empty file counts as lacking. The word and index files are copied only when DIR\n"
      "lacks all eight of them, or when each of them that DIR holds is the shipped one byte for byte\n"
      "(a copy stopped part way), so that no dictionary is mixed from two. Never overwrites a file\n"
-     "that holds anything. The files are put in place together: an init that is stopped leaves\n"
-     "none of them, or all once the next writer has run. The shipped files are looked for in\n"
-     "share/verbina beside the tool (a build tree) and in the data folder of its install prefix.\n",
+     "that holds anything. With them it records in verbina.base what it copied and the shipped\n"
+     "version, unless DIR has a base already. The files are put in place together: an init that\n"
+     "is stopped leaves none of them, or all once the next writer has run. The shipped files are\n"
+     "looked for in share/verbina beside the tool (a build tree) and in the data folder of its\n"
+     "install prefix.\n",
      "", false, false, false, false, 0},
     {"update", "[-d DIR] [--from FOLDER] [--dry-run]",
      "Brings a newer shipped dictionary into DIR and keeps your own words. The shipped dictionary is\n"
@@ -294,7 +297,10 @@ int Run(const Command& command, const Parsed& p, std::ostream& out, std::ostream
     return ExportDictionaries(folder, p.arguments[0], {*p.format, p.languages, p.force, ExportDate()}, out,
                               err);
   if (name == "export") return Export(folder, p.arguments[0], out, err);
-  if (name == "check") return Check(folder, p.json, out, err);
+  if (name == "check") {
+    std::vector<std::string> looked;
+    return Check(folder, p.json, out, err, folder::FindShippedData(looked));
+  }
   if (name == "repair") return Repair(folder, out, err);
   if (name == "lookup") return Lookup(folder, p.arguments[0], p.language, p.json, out, err);
   if (name == "merge") return Merge(folder, p.arguments[0], p.dryRun, out, err);

@@ -156,7 +156,26 @@ int Export(const std::string& folder, const std::string& target, std::ostream& o
   return uncarried.empty() ? ExitOk : ExitProblems;
 }
 
-int Check(const std::string& folder, bool json, std::ostream& out, std::ostream& err) {
+namespace {
+
+// What check says of a base that no update can go by; empty for a whole one, or none.
+std::string BaseProblem(const folder::BaseRead& base) {
+  std::string what;
+  switch (base.state) {
+    case folder::BaseRead::State::Missing:
+    case folder::BaseRead::State::Whole: return {};
+    case folder::BaseRead::State::Damaged: what = "damaged: " + base.why; break;
+    case folder::BaseRead::State::Unreadable:
+      what = (base.error != 0 ? "cannot be read: " : "") + base.why;
+      break;
+  }
+  return what + "; removing it makes update treat the folder as one seeded by an earlier version";
+}
+
+}  // namespace
+
+int Check(const std::string& folder, bool json, std::ostream& out, std::ostream& err,
+          const std::optional<std::string>& shipped) {
   folder::RequireFolder(folder);
   const bool written = folder::NoteWriter(folder, "check", err);
   const FolderImage files = ReadFolderImage(folder);
@@ -187,6 +206,13 @@ int Check(const std::string& folder, bool json, std::ostream& out, std::ostream&
     }
     if (!what.empty()) problems.insert(problems.begin(), {std::string(JournalFileName), 0, what});
   }
+  const folder::BaseRead base = folder::ReadBase(folder);
+  if (const std::string what = BaseProblem(base); !what.empty())
+    problems.push_back({std::string(BaseFileName), 0, what});
+  const std::string note =
+      shipped ? folder::NewerDictionaryNote(folder, *shipped, folder::VersionOf(base)) : std::string();
+  if (!note.empty() && json) err << "verbina-data check: note: " << note << '\n';
+  const std::string noteLine = note.empty() || json ? std::string() : "note: " + note + "\n";
   for (const DictionaryProblem& problem : problems) {
     if (json) {
       out << "{\"file\":" << JsonString(problem.file)
@@ -209,14 +235,16 @@ int Check(const std::string& folder, bool json, std::ostream& out, std::ostream&
   }
   if (const std::size_t found = problems.size() + spellings.problems.size(); found > 0) {
     if (!json)
-      out << Counted(static_cast<long long>(found), "problem", "problems") << " in " << folder << '\n';
+      out << Counted(static_cast<long long>(found), "problem", "problems") << " in " << folder << '\n'
+          << noteLine;
     return ExitProblems;
   }
   if (!json) {
     out << "ok: " << EntryCount(static_cast<std::size_t>(files.WholeRecords(HolNed)), spellings.valid.Count())
         << ", "
         << VerbCounts(files.WholeRecords(HolGrm), files.WholeRecords(NemGrm), files.WholeRecords(AngGrm))
-        << " in " << folder << '\n';
+        << " in " << folder << '\n'
+        << noteLine;
   }
   return ExitOk;
 }

@@ -54,8 +54,12 @@ int Merge(const std::string& folder, const std::string& source, bool dryRun, std
 int Export(const std::string& folder, const std::string& target, std::ostream& out, std::ostream& err);
 
 // Reports every problem of the folder's files, one per line (with json, one JSON object per
-// line); changes nothing.
-int Check(const std::string& folder, bool json, std::ostream& out, std::ostream& err);
+// line), a base that an update cannot go by among them; changes nothing. Then, with the shipped
+// data folder given, a note when it holds a newer dictionary than the folder's
+// (folder::NewerDictionaryNote): the last line on out ("note: ..."), or with json a line on err, so
+// that out holds only the problems' objects; the status stays as the problems make it.
+int Check(const std::string& folder, bool json, std::ostream& out, std::ostream& err,
+          const std::optional<std::string>& shipped = std::nullopt);
 
 // The word files are the truth: a cut-off record at the end of a word file is padded with
 // blanks (one at the end of a verb file is dropped), a word file shorter than the longest is

@@ -1,9 +1,13 @@
 #include "folder/base.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "store/checksum.h"
 #include "store/posix_io.h"
@@ -82,9 +86,6 @@ const char* ParseVersionLine(std::string_view line, std::string& version) {
     return "a version holds no blank or control code";
   return nullptr;
 }
-
-// The verb file of each verb table of a base.
-constexpr std::array<int, BaseTables> TableFiles = {HolNed, HolGrm, NemGrm, AngGrm};
 
 }  // namespace
 
@@ -194,7 +195,7 @@ Base BaseOfFolder(const FolderImage& files, const Spellings& spellings, std::str
   Base base;
   base.version = std::string(version);
   for (std::size_t t = 0; t < BaseTables; ++t) {
-    const int file = TableFiles[t];
+    const int file = BaseTableFiles[t];
     std::vector<RecordHash>& hashes = base.tables[t].emplace();
     const long records = std::min(files.WholeRecords(file), MaxRecordNumber);
     hashes.reserve(static_cast<std::size_t>(records));
@@ -245,6 +246,31 @@ BaseVersion ReadBaseVersion(const std::string& folder) {
   }
   read.state = BaseVersion::State::Read;
   return read;
+}
+
+BaseVersion VersionOf(const BaseRead& read) {
+  switch (read.state) {
+    case BaseRead::State::Missing: return {};
+    case BaseRead::State::Whole: return {BaseVersion::State::Read, read.base.version};
+    case BaseRead::State::Damaged:
+    case BaseRead::State::Unreadable: break;
+  }
+  return {BaseVersion::State::Damaged, {}};
+}
+
+std::string NewerDictionaryNote(const std::string& folder, const std::string& shipped,
+                                const BaseVersion& base) {
+  if (base.state == BaseVersion::State::Damaged) return {};
+  const std::string version = ShippedVersion(shipped);
+  std::error_code error;
+  if (version.empty() || std::filesystem::equivalent(folder, shipped, error)) return {};
+  const std::string note = "a newer dictionary (" + version +
+                           ") is shipped; 'verbina-data update' brings it in and keeps your own words";
+  if (base.state == BaseVersion::State::Read) return CompareVersions(version, base.version) > 0 ? note : "";
+  struct stat info;
+  const std::string words = PathIn(folder, LayoutOf(HolNed).name);
+  if (::stat(words.c_str(), &info) != 0 || info.st_size < static_cast<off_t>(WordWidth)) return {};
+  return note + " (the folder names no dictionary it came from: seeded by an earlier build, or your own)";
 }
 
 int CompareVersions(std::string_view a, std::string_view b) {

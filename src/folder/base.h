@@ -2,8 +2,9 @@
 
 // The base of a folder: what the shipped dictionary put into it, at seeding or the last update,
 // record by record, so that an update can tell an entry the user left alone from one they
-// overwrote or added. The program never reads it; the tool's writers put it in place together
-// with the data files.
+// overwrote or added. The seeding (Init, for init and the program's first start) and the tool's
+// writers put it in place together with the data files; the program reads only its version
+// (ReadBaseVersion), to say when a newer dictionary is shipped.
 //
 // The file, verbina.base, is ASCII text:
 //
@@ -57,6 +58,9 @@ RecordHash VerbHash(const std::vector<std::string_view>& forms);
 constexpr std::size_t BaseTables = 4;
 inline constexpr std::array<std::string_view, BaseTables> BaseTableNames = {"entries", "verbs-nl", "verbs-de",
                                                                             "verbs-en"};
+// The data file of each table: hol.ned for the entries (the first of their word files), then the
+// verb files.
+inline constexpr std::array<int, BaseTables> BaseTableFiles = {HolNed, HolGrm, NemGrm, AngGrm};
 
 struct Base {
   std::string version;
@@ -109,6 +113,16 @@ struct BaseVersion {
   std::string version;
 };
 BaseVersion ReadBaseVersion(const std::string& folder);
+// The same of a base read whole: damaged unless it is Whole or Missing.
+BaseVersion VersionOf(const BaseRead& read);
+
+// The note that a newer dictionary than the folder's is shipped in `shipped` ("a newer dictionary
+// (2026.12.21) is shipped; ..."): when the shipped data names a version and the base names an
+// older one, or the folder has no base and holds entries (seeded by an earlier build, or the
+// user's own). Empty otherwise: a damaged base, shipped data that names no version, the shipped
+// folder itself. Reads the shipped version and looks at hol.ned's length, nothing more.
+std::string NewerDictionaryNote(const std::string& folder, const std::string& shipped,
+                                const BaseVersion& base);
 
 // Dotted versions compared part by part, numbers as numbers ("2026.12.9" < "2026.12.21"), any
 // other part as text; a missing part is less than any. Negative, zero or positive.

@@ -9,6 +9,9 @@
 // - slo.utf, the spelling file (store/spelling.h): put in place whole by SwitchFiles (import,
 //   repair, and Init with the word files), replaced whole within an entry's change by
 //   DataFiles::Change::ReplaceFile (store);
+// - verbina.base, the folder's base (base.h): put in place by SwitchFiles, for Init with the
+//   files it copies, never over a base the folder has; import and repair leave it; read whole by
+//   check, its first lines only by the program (EndOfRunNotes, program_folder.h);
 // - NAME.bak, NAME.N.bak: KeepBackup and LinkBackup (writers.h: repair), never over an older one;
 // - .verbina.lock: FolderLock (store), which locks the folder as well, taken by DataFiles and by
 //   LockForWriting (writers.h);

@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <system_error>
 
+#include "folder/base.h"
 #include "folder/folder.h"
 #include "folder/writers.h"
 #include "store/formats.h"
@@ -33,6 +35,29 @@ bool SameAsShipped(const std::string& folder, const std::string& shipped, int fi
     return false;
   std::string bytes, shippedBytes;
   return ReadWholeFile(path, bytes) == 0 && ReadWholeFile(source, shippedBytes) == 0 && bytes == shippedBytes;
+}
+
+// The base of the files about to be copied from `shipped`: the entries when word or index files
+// are (those the folder holds already are the shipped ones), each verb table whose file is, "-"
+// for the rest; none when nothing is copied or the folder has a base already (which init never
+// overwrites).
+std::optional<std::string> SeededBase(const std::string& folder, const std::string& shipped,
+                                      const std::array<std::optional<std::string>, DataFileCount>& copied) {
+  auto any = [&copied](int first, int last) {
+    return std::any_of(copied.begin() + FileSlot(first), copied.begin() + FileSlot(last) + 1,
+                       [](const auto& bytes) { return bytes.has_value(); });
+  };
+  if (!any(1, DataFileCount) || !Lacks(PathIn(folder, BaseFileName))) return std::nullopt;
+  const FolderImage files = ReadFolderImage(shipped);
+  const bool words = any(HolNed, AngAbc);
+  Base base = BaseOfFolder(
+      files,
+      words ? Spellings(ReadSpellingFile(shipped), files[SloNed], files.WholeRecords(HolNed)) : Spellings(),
+      ShippedVersion(shipped));
+  if (!words) base.tables[0].reset();
+  for (std::size_t t = 1; t < BaseTables; ++t)
+    if (!copied[FileSlot(BaseTableFiles[t])]) base.tables[t].reset();
+  return BaseText(base);
 }
 
 }  // namespace
@@ -90,7 +115,7 @@ void Init(const std::string& folder, const std::string& shipped, std::ostream& o
     spelling = ReadFile(PathIn(shipped, spellingName));
     copied.push_back(spellingName);
   }
-  SwitchFiles(folder, files, fileSystem, spelling);
+  SwitchFiles(folder, files, fileSystem, spelling, SeededBase(folder, shipped, files));
   if (copied.empty()) {
     out << "nothing copied: " << folder << " has its data files\n";
   } else {

@@ -15,9 +15,12 @@ namespace verbina::folder {
 // when the folder lacks all eight, or when each of them that it holds is the shipped one byte for
 // byte (a seeding stopped part way), so that a dictionary is never mixed from two, and with them
 // the shipped spelling file (slo.utf) where there is one and the folder lacks it. Never
-// overwrites a file that holds anything. The files are put in place in one switch (SwitchFiles):
-// stopped at any point, the folder holds none of them or, once the next writer ran, all. Says on
-// out what it copied. Its files are written on fileSystem.
+// overwrites a file that holds anything. With them goes the folder's base (verbina.base), unless
+// it has one: the shipped entries (with the shipped spellings) when the word files are copied,
+// each verb table whose file is, "-" for the others, and the shipped version (ShippedVersion). The
+// files are put in place in one switch (SwitchFiles): stopped at any point, the folder holds none
+// of them or, once the next writer ran, all. Says on out what it copied. Its files are written on
+// fileSystem.
 void Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream& err,
           FileSystem& fileSystem = PosixFileSystem());
 

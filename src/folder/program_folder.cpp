@@ -8,6 +8,7 @@
 #include <cstring>
 #include <sstream>
 
+#include "folder/base.h"
 #include "folder/folder.h"
 #include "folder/init.h"
 #include "store/formats.h"
@@ -90,6 +91,17 @@ SettledFolder SettleFolder(const std::optional<std::string>& given,
   }
   CheckUsable(settled.path);
   return settled;
+}
+
+std::vector<std::string> EndOfRunNotes(const SettledFolder& settled,
+                                       const std::function<ShippedData()>& findShipped) {
+  std::vector<std::string> notes;
+  if (!settled.note.empty()) notes.push_back(settled.note);
+  if (const ShippedData shipped = findShipped(); shipped.folder) {
+    std::string newer = NewerDictionaryNote(settled.path, *shipped.folder, ReadBaseVersion(settled.path));
+    if (!newer.empty()) notes.push_back(std::move(newer));
+  }
+  return notes;
 }
 
 }  // namespace verbina::folder

@@ -34,4 +34,12 @@ SettledFolder SettleFolder(const std::optional<std::string>& given,
                            const std::function<ShippedData()>& findShipped = FindProgramShippedData,
                            FileSystem& fileSystem = PosixFileSystem());
 
+// What the program says once more when it has given the terminal back, each a line for the user:
+// the settling's note (the title screen covered it), then the note that a newer dictionary than
+// the folder's is shipped (NewerDictionaryNote, from the base's first lines; none when no shipped
+// data is found or the base is damaged). Taken before the terminal is, so that the end of a run
+// waits for nothing.
+std::vector<std::string> EndOfRunNotes(
+    const SettledFolder& settled, const std::function<ShippedData()>& findShipped = FindProgramShippedData);
+
 }  // namespace verbina::folder

@@ -13,6 +13,7 @@
 #include "e2e/program_steps.h"
 #include "e2e/test_files.h"
 #include "e2e/tmux_session.h"
+#include "store/checksum.h"
 #include "support/temp_folder.h"
 
 namespace verbina::e2e {
@@ -28,6 +29,20 @@ std::string Joined(const ScreenShot& shot) {
   std::string text;
   for (int row = 1; row <= shot.Rows(); ++row) text += shot.Row(row);
   return text;
+}
+
+// The version of the shipped dictionary, the first line of data/VERSION.
+std::string DataVersion() {
+  std::string version = Read(VERBINA_SOURCE_DIR "/data/VERSION");
+  return version.substr(0, version.find('\n'));
+}
+
+// The note of a dictionary that is newer than the folder's, for a folder without a base.
+std::string NewerNote(bool noBase = true) {
+  return "a newer dictionary (" + DataVersion() +
+         ") is shipped; 'verbina-data update' brings it in and keeps your own words" +
+         (noBase ? " (the folder names no dictionary it came from: seeded by an earlier build, or your own)"
+                 : "");
 }
 
 // The program's command in an environment of the test's own: HOME is <root>/home, VERBINA_DIR and
@@ -95,7 +110,11 @@ TEST(FolderE2E, TheFolderTheProgramOpens) {
       case Expect::Own:
         for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(DataFiles(folder)[i], before[i]) << DataFileNames[i];
         EXPECT_EQ(Read(folder + "/hol.grm"), "");  // created empty by the program, not seeded
-        EXPECT_FALSE(session.Screen().Contains("verbina:")) << session.Screen();
+        // No seeding, and the note after the run that this dictionary of its own is not the
+        // shipped one, which update brings in.
+        EXPECT_FALSE(session.Screen().Contains("verbina: a new dictionary")) << session.Screen();
+        EXPECT_NE(Joined(session.Screen()).find("verbina: " + NewerNote()), std::string::npos)
+            << session.Screen();
         break;
       case Expect::Empty:
         EXPECT_EQ(middle, "") << main;
@@ -161,6 +180,35 @@ TEST(FolderE2E, AFolderItCannotUseEndsInOneLineBeforeTheTerminalIsTouched) {
     EXPECT_TRUE(fs::is_empty(session.Path("locked")));
     EXPECT_FALSE(fs::exists(session.Path("missing")));
   }
+}
+
+// The notes of a start stand on the terminal after the run, where the title screen no longer covers
+// them: the first start's, said before the terminal is taken, comes again after it is given back.
+// A later start in a folder seeded from an older dictionary says that a newer one is shipped.
+TEST(FolderE2E, AfterTheRunTheNotesOfTheFirstStartAndOfANewerDictionaryStand) {
+  TmuxSession first;
+  const std::string folder = first.Path("home/.local/share/verbina");
+  ASSERT_NO_FATAL_FAILURE(StartAtMainScreen(first, ProgramCommand(first, {}, {})));
+  QuitFromMainScreen(first);
+  const std::string seeded = Joined(first.Screen());
+  const std::string note = "verbina: a new dictionary in " + folder + ", copied from " + ShippedInBuild;
+  const std::size_t early = seeded.find(note);
+  ASSERT_NE(early, std::string::npos) << first.Screen();
+  EXPECT_NE(seeded.find(note, early + note.size()), std::string::npos) << first.Screen();
+  EXPECT_EQ(seeded.find("newer"), std::string::npos) << first.Screen();
+
+  // The base as a seeding from an older version would have written it.
+  std::string base = Read(folder + "/verbina.base");
+  const std::string version = "\nversion " + DataVersion() + "\n";
+  ASSERT_NE(base.find(version), std::string::npos) << base;
+  base.replace(base.find(version), version.size(), "\nversion 2026.1.1\n");
+  base.erase(base.rfind("end crc32 "));
+  std::ofstream(folder + "/verbina.base", std::ios::binary | std::ios::trunc)
+      << base << "end crc32 " << Crc32Hex(base) << "\n";
+  TmuxSession later(first.Directory());
+  ASSERT_NO_FATAL_FAILURE(StartAtMainScreen(later, ProgramCommand(later, {}, {})));
+  QuitFromMainScreen(later);
+  EXPECT_EQ(Trim(Joined(later.Screen())), "verbina: " + NewerNote(false)) << later.Screen();
 }
 
 // Over the file size limit (ulimit -f 200, and the shipped index files are larger) the first

@@ -146,6 +146,9 @@ TEST_F(PackageE2E, HoldsTheProgramsDataAndDocumentsAndRunsFromWhereverItIsUnpack
     EXPECT_EQ(Read(session.Path("home/.local/share/verbina/") + name),
               Read(root + "/usr/share/verbina/" + name))
         << name;
+  // Its base names the version installed beside the data files.
+  EXPECT_TRUE(Read(session.Path("home/.local/share/verbina/verbina.base"))
+                  .starts_with("verbina base 1\nversion " + Read(Source + "/data/VERSION")));
 }
 
 TEST_F(PackageE2E, LintianFindsNoError) {
