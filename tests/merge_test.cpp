@@ -355,8 +355,13 @@ TEST(MergeTable, EachCase) {
             (std::vector<std::string>{"w10000 W10000 s10000 e10000", "w10001 W10001 s10001 e10001"}));
 }
 
-// Against the table of lengths, on random lists of few values (many repeats).
+// Against the table of lengths, on random lists of few values (many repeats); and on a list of one
+// value repeated, which matches each by its rank.
 TEST(CommonSubsequence, IsALongestOneInOrder) {
+  std::vector<folder::RecordHash> same(1500, 1), other = same;
+  same.insert(same.begin(), 2);
+  other.push_back(2);
+  EXPECT_EQ(CommonSubsequence(same, other).size(), 1500u);
   std::mt19937 random(7);
   for (int round = 0; round < 300; ++round) {
     std::vector<folder::RecordHash> a(random() % 30), b(random() % 30);

@@ -735,8 +735,9 @@ int Merge(const std::string& folder, const std::string& source, bool dryRun, std
     tables[t] = MergeTable(Tables[t], RecordsOf(mine.sources, Tables[t]), RecordsOf(theirs, Tables[t]));
     PutRecords(result, Tables[t], tables[t].records);
   }
-  out << "merge of the " << (dictionary ? "dictionary" : "tables") << " in " << source << " into " << folder
-      << '\n';
+  const std::string version = dictionary ? folder::ShippedVersion(source) : std::string();
+  out << "merge of the " << (dictionary ? "dictionary" : "tables") << " in " << source
+      << (version.empty() ? "" : " (dictionary " + version + ")") << " into " << folder << '\n';
   for (std::size_t t = 0; t < Tables.size(); ++t) {
     const TableCounts& n = tables[t].counts;
     out << TableTitles[t] << ": " << n.added << " added, " << n.skipped << " already there, "
