@@ -69,7 +69,7 @@ struct TableMerge {
 std::vector<std::pair<std::size_t, std::size_t>> CommonSubsequence(const std::vector<folder::RecordHash>& a,
                                                                    const std::vector<folder::RecordHash>& b);
 
-// A table of the folder (`folder`) updated to the shipped one (`shipped`) over the base's hashes of
+// A table of the folder (`folderRecords`) updated to the shipped one (`shipped`) over the base's hashes of
 // it (none when the base does not know the table). With a base of m records, folder record r <= m
 // is untouched when its hash is the base's r, else overwritten by the user; one past m is the
 // user's own. The base and the shipped hashes are matched as their longest common subsequence;
@@ -89,7 +89,7 @@ std::vector<std::pair<std::size_t, std::size_t>> CommonSubsequence(const std::ve
 // of the user's records, which is then kept in its place, a conflict. The result: the shipped
 // records in the shipped order (the user's words where the user overwrote), then the user's own
 // in folder order.
-TableMerge UpdateTable(Table table, const std::vector<Record>& folder,
+TableMerge UpdateTable(Table table, const std::vector<Record>& folderRecords,
                        const std::optional<std::vector<folder::RecordHash>>& base,
                        const std::vector<Record>& shipped);
 
@@ -97,6 +97,7 @@ TableMerge UpdateTable(Table table, const std::vector<Record>& folder,
 // the same words as one of the folder's (entries: the four words, verbs: every form) is skipped,
 // one with the Dutch and English words (verbs: the infinitive) of one of the folder's but other
 // words elsewhere is a possible correction, not applied.
-TableMerge MergeTable(Table table, const std::vector<Record>& folder, const std::vector<Record>& source);
+TableMerge MergeTable(Table table, const std::vector<Record>& folderRecords,
+                      const std::vector<Record>& source);
 
 }  // namespace verbina::data
