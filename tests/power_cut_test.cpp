@@ -229,6 +229,20 @@ Files NoDictionary() {
   return files;
 }
 
+// A command of the tool run over the user's folder of update and merge (its status answered): the
+// folder holds its old files, then, once it is done, its new ones and the backups of the old.
+Writer OverTheUsersFolder(const std::string& name,
+                          const std::function<int(const std::string& folder, FileSystem&)>& command) {
+  return {name, WriteUsersFolder,
+          [command](const std::string& folder, FileSystem& fileSystem) {
+            if (command(folder, fileSystem) != data::ExitOk) throw ToolError("refused");
+          },
+          [](const Writer& self, const TempDir& before) {
+            return std::vector<Outcome>{{"the old files", AllWithSpellingOf(before)},
+                                        {"done, the old files kept", Done(self, AllWithSpellingOf)}};
+          }};
+}
+
 std::vector<Writer> Writers() {
   std::vector<Writer> writers;
   // Two new entries in a row (closed with "a", so that the sort is owed between them), then the sort.
@@ -342,32 +356,18 @@ std::vector<Writer> Writers() {
                        return std::vector<Outcome>{{"no dictionary", NoDictionary()}, {"seeded", Seeded()}};
                      }});
   // An update over a base, and a merge: backups linked, then one switch of the files and the base.
-  writers.push_back({"AnUpdate", WriteUsersFolder,
-                     [](const std::string& folder, FileSystem& fileSystem) {
-                       TempDir shipped;
-                       testing::WriteShipped(shipped, testing::SourcesOf(Newer), "2");
-                       std::ostringstream out, err;
-                       if (data::Update(folder, shipped.path(), false, out, err, fileSystem) != data::ExitOk)
-                         throw ToolError(err.str());
-                     },
-                     [](const Writer& self, const TempDir& before) {
-                       return std::vector<Outcome>{
-                           {"the old files", AllWithSpellingOf(before)},
-                           {"updated, the old files kept", Done(self, AllWithSpellingOf)}};
-                     }});
-  writers.push_back({"AMerge", WriteUsersFolder,
-                     [](const std::string& folder, FileSystem& fileSystem) {
-                       TempDir source;
-                       testing::WriteSources(source, Newer);
-                       std::ostringstream out, err;
-                       if (data::Merge(folder, source.path(), false, out, err, fileSystem) != data::ExitOk)
-                         throw ToolError(err.str());
-                     },
-                     [](const Writer& self, const TempDir& before) {
-                       return std::vector<Outcome>{
-                           {"the old files", AllWithSpellingOf(before)},
-                           {"merged, the old files kept", Done(self, AllWithSpellingOf)}};
-                     }});
+  writers.push_back(OverTheUsersFolder("AnUpdate", [](const std::string& folder, FileSystem& fileSystem) {
+    TempDir shipped;
+    testing::WriteShipped(shipped, testing::SourcesOf(Newer), "2");
+    std::ostringstream out, err;
+    return data::Update(folder, shipped.path(), false, out, err, fileSystem);
+  }));
+  writers.push_back(OverTheUsersFolder("AMerge", [](const std::string& folder, FileSystem& fileSystem) {
+    TempDir source;
+    testing::WriteSources(source, Newer);
+    std::ostringstream out, err;
+    return data::Merge(folder, source.path(), false, out, err, fileSystem);
+  }));
   // The start that recovers what a writer stopped in the middle of a new entry left.
   writers.push_back({"TheRecovery",
                      [](const TempDir& dir) {
