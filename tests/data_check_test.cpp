@@ -597,8 +597,8 @@ TEST(DataCheck, NamesAnUnfinishedChangeAndTheNextWriterRecoversIt) {
   EXPECT_EQ(data::Check(dir.path(), false, out, err), data::ExitProblems);
   EXPECT_EQ(
       out.str().substr(0, out.str().find('\n')),
-      ".verbina.journal: an unfinished change of a stopped run; the next start of verbina, import, repair "
-      "or init recovers it: an unfinished new entry taken out");
+      ".verbina.journal: an unfinished change of a stopped run; the next start of verbina, import, repair, "
+      "init, update or merge recovers it: an unfinished new entry taken out");
   EXPECT_EQ(dir.Read(".verbina.journal"), journal);
   EXPECT_EQ(ReadDataFiles(dir.path()), grown);
   EXPECT_FALSE(fs::exists(dir.File(".verbina.lock")));  // check creates nothing

@@ -431,7 +431,7 @@ TEST(DataImport, AFileThatCannotBeReplacedStopsItBeforeAnyChange) {
 namespace fs = std::filesystem;
 
 // import, repair and init are refused while another writer holds the folder, and change nothing;
-// the reading commands read on and say that a writer holds it.
+// the reading commands read on and say that a writer holds it (update and merge: data_update_test).
 TEST(DataWriters, RefusedWhileAWriterHoldsTheFolderAndReadersSaySo) {
   TempDir sources, folder, shipped, out;
   testing::WriteSources(sources, SmallSources());
@@ -506,10 +506,12 @@ TEST(DataWriters, AStoppedSwitchOfFilesEndsAllNewOrAllOld) {
   EXPECT_EQ(data::Check(folder.path(), false, out, err), ExitProblems);
   EXPECT_EQ(Lines(out.str())[0],
             ".verbina.journal: an unfinished change of a stopped run; the next start of verbina, import, "
-            "repair or init recovers it: an unfinished switch of files (import, repair or init) completed");
+            "repair, init, update or merge recovers it: an unfinished switch of files (import, repair, init, "
+            "update or merge) completed");
   EXPECT_EQ(data::Repair(folder.path(), out, err), ExitOk) << err.str();
-  EXPECT_EQ(err.str(), "verbina-data repair: recovered in " + folder.path() +
-                           ": an unfinished switch of files (import, repair or init) completed\n");
+  EXPECT_EQ(err.str(),
+            "verbina-data repair: recovered in " + folder.path() +
+                ": an unfinished switch of files (import, repair, init, update or merge) completed\n");
   EXPECT_EQ(ReadDataFiles(folder.path()), fresh);
   EXPECT_FALSE(fs::exists(folder.File(".verbina.journal")));
 

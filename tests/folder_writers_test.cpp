@@ -132,8 +132,9 @@ TEST(SwitchFiles, AFailedRenameIsFinishedByTheNextWriter) {
 
   std::ostringstream said;
   folder::LockForWriting(dir.path(), "import", said);
-  EXPECT_EQ(said.str(), "verbina-data import: recovered in " + dir.path() +
-                            ": an unfinished switch of files (import, repair or init) completed\n");
+  EXPECT_EQ(said.str(),
+            "verbina-data import: recovered in " + dir.path() +
+                ": an unfinished switch of files (import, repair, init, update or merge) completed\n");
   EXPECT_EQ(ReadFiles(dir), New);
   EXPECT_EQ(ReadJournal(dir.path()).state, JournalRead::State::None);
 }

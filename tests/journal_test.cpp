@@ -440,8 +440,8 @@ TEST_F(DataFilesTest, RecoveryTrustsNothingInTheJournal) {
     if (c.damage == "-") {
       EXPECT_EQ(named,
                 ".verbina.journal: an unfinished change of a stopped run; the next start of verbina, "
-                "import, repair or init recovers it: an unfinished sort completed, the indexes rebuilt "
-                "from the word files");
+                "import, repair, init, update or merge recovers it: an unfinished sort completed, the "
+                "indexes rebuilt from the word files");
       testing::FaultyFileSystem counting;
       Recovery done;
       std::string what;

@@ -27,6 +27,7 @@
 #include "folder/program_folder.h"
 #include "store/dictionary_check.h"
 #include "store/journal.h"
+#include "store/spelling.h"
 #include "store/temporary_files.h"
 #include "support/data_files_fixture.h"
 #include "support/dictionary.h"
@@ -94,6 +95,13 @@ Files AllOf(const TempDir& dir) {
   for (const auto& entry : fs::directory_iterator(dir.path()))
     if (entry.path().extension() == ".bak")
       files[entry.path().filename()] = dir.Read(entry.path().filename());
+  return files;
+}
+
+// The eleven data files, the base, the backups and slo.utf of a folder.
+Files AllWithSpellingOf(const TempDir& dir) {
+  Files files = AllOf(dir);
+  files[std::string(SpellingFileName)] = dir.Read(std::string(SpellingFileName));
   return files;
 }
 
@@ -167,6 +175,27 @@ Files Imported(bool changed) {
   return AllOf(dir);
 }
 
+// The user's folder of update and merge: the tables it was seeded from (its base), with one entry
+// overwritten and one added.
+const testing::SourceLines UsersSeed = {
+    {"huis\tHaus\tdom\thouse", "kat\tKatze\tmačka\tcat", "zon\tSonne\tslnko\tsun"},
+    {"gaan\tging\tgingen\tgegaan"},
+    {},
+    {"be\twas\tbeen"}};
+void WriteUsersFolder(const TempDir& dir) {
+  testing::SourceLines mine = UsersSeed;
+  mine.entries[2] = "zon\tSonne\tslniečko\tsun";
+  mine.entries.push_back("muis\tMaus\tmyš\tmouse");
+  testing::WriteFolder(dir, testing::SourcesOf(mine));
+  testing::WriteBase(dir, testing::SourcesOf(UsersSeed), "1");
+}
+// What update brings and merge adds: an entry changed, one removed, one new, a verb changed.
+const testing::SourceLines Newer = {
+    {"huis -n-\tHaus\tdom\thouse", "zon\tSonne\tslnko\tsunshine", "appel\tApfel\tjablko\tapple"},
+    {"gaan\tging\tgingen\tgegaan"},
+    {"sein\tbist\twar\tgewesen"},
+    {"be\twas, were\tbeen"}};
+
 // VERBINA_DIR names the folder while this lives.
 class UserFolderIs {
  public:
@@ -182,13 +211,13 @@ class UserFolderIs {
   std::optional<std::string> saved_;
 };
 
-// The folder a clean run of the writer leaves.
-Files Done(const Writer& writer) {
+// The folder a clean run of the writer leaves: the files that `of` takes.
+Files Done(const Writer& writer, Files (*of)(const TempDir&) = AllOf) {
   TempDir dir;
   writer.prepare(dir);
   testing::PowerCutFileSystem unflushed(dir.path());
   writer.run(dir.path(), unflushed);
-  return AllOf(dir);
+  return of(dir);
 }
 
 // The eleven data files empty and no base: a folder that init or the seeding did not reach, once
@@ -198,6 +227,20 @@ Files NoDictionary() {
   for (int file = 1; file <= DataFileCount; ++file) files[DataFileName(file)] = "";
   files[std::string(BaseFileName)] = "";
   return files;
+}
+
+// A command of the tool run over the user's folder of update and merge (its status answered): the
+// folder holds its old files, then, once it is done, its new ones and the backups of the old.
+Writer OverTheUsersFolder(const std::string& name,
+                          const std::function<int(const std::string& folder, FileSystem&)>& command) {
+  return {name, WriteUsersFolder,
+          [command](const std::string& folder, FileSystem& fileSystem) {
+            if (command(folder, fileSystem) != data::ExitOk) throw ToolError("refused");
+          },
+          [](const Writer& self, const TempDir& before) {
+            return std::vector<Outcome>{{"the old files", AllWithSpellingOf(before)},
+                                        {"done, the old files kept", Done(self, AllWithSpellingOf)}};
+          }};
 }
 
 std::vector<Writer> Writers() {
@@ -312,6 +355,19 @@ std::vector<Writer> Writers() {
                      [](const Writer&, const TempDir&) {
                        return std::vector<Outcome>{{"no dictionary", NoDictionary()}, {"seeded", Seeded()}};
                      }});
+  // An update over a base, and a merge: backups linked, then one switch of the files and the base.
+  writers.push_back(OverTheUsersFolder("AnUpdate", [](const std::string& folder, FileSystem& fileSystem) {
+    TempDir shipped;
+    testing::WriteShipped(shipped, testing::SourcesOf(Newer), "2");
+    std::ostringstream out, err;
+    return data::Update(folder, shipped.path(), false, out, err, fileSystem);
+  }));
+  writers.push_back(OverTheUsersFolder("AMerge", [](const std::string& folder, FileSystem& fileSystem) {
+    TempDir source;
+    testing::WriteSources(source, Newer);
+    std::ostringstream out, err;
+    return data::Merge(folder, source.path(), false, out, err, fileSystem);
+  }));
   // The start that recovers what a writer stopped in the middle of a new entry left.
   writers.push_back({"TheRecovery",
                      [](const TempDir& dir) {

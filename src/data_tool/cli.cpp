@@ -33,11 +33,15 @@ constexpr std::string_view Overview =
     "  lookup [-d DIR] [--json] [--lang h|n|s|a] WORD\n"
     "                                    print the entries that hold WORD\n"
     "  init [-d DIR]                     copy the shipped data files that DIR lacks\n"
+    "  update [-d DIR] [--from FOLDER] [--dry-run]\n"
+    "                                    bring a newer shipped dictionary into DIR, keeping your words\n"
+    "  merge [-d DIR] [--dry-run] SOURCE add the records of SOURCE that DIR lacks\n"
     "\n"
     "DIR is the dictionary folder, by default the one verbina opens: $VERBINA_DIR when set,\n"
     "else ${XDG_DATA_HOME:-$HOME/.local/share}/verbina.\n"
-    "import, repair and init are refused while another program writes to DIR (the dictionary\n"
-    "or another of them); they first finish or undo a change that a stopped run left unfinished.\n"
+    "import, repair, init, update and merge are refused while another program writes to DIR (the\n"
+    "dictionary or another of them); they first finish or undo a change that a stopped run left\n"
+    "unfinished.\n"
     "Exit status: 0 ok, 1 problems found or nothing found, 2 a usage error or DIR in use.\n"
     "'verbina-data COMMAND --help' tells more about a command.\n";
 
@@ -54,6 +58,8 @@ struct Command {
   bool fix, json, lang, strict;
   int arguments;         // positional arguments
   bool exports = false;  // --format and --force
+  bool dryRun = false;   // --dry-run
+  bool from = false;     // --from FOLDER
 };
 
 constexpr Command Commands[] = {
@@ -135,6 +141,50 @@ constexpr Command Commands[] = {
      "looked for in share/verbina beside the tool (a build tree) and in the data folder of its\n"
      "install prefix.\n",
      "", false, false, false, false, 0},
+    {"update", "[-d DIR] [--from FOLDER] [--dry-run]",
+     "Brings a newer shipped dictionary into DIR and keeps your own words. The shipped dictionary is\n"
+     "the one init copies from, or FOLDER. DIR's verbina.base holds a hash of each record that the\n"
+     "shipped dictionary put in DIR (at init or the last update): record N of a table is yours when\n"
+     "it differs from the base's record N (you overwrote it) or comes after the base's records (you\n"
+     "added it). In each table (the entries, the Dutch, German and English verbs) the base's records\n"
+     "are matched with the shipped ones: equal ones in order, then equal ones moved. Between two\n"
+     "matches an old record and a new one are one record changed: one for one when there are as many\n"
+     "old as new, else each old one with the first new one that has two of its words (yours where you\n"
+     "overwrote it) in the same places; an old one left was removed, a new one left is added. Then:\n"
+     "  a record you left alone takes the new shipped words, or goes when it was removed;\n"
+     "  a record you overwrote keeps your words; when the shipped one changed too, or was removed,\n"
+     "    both versions are listed as a conflict (a removed one is kept among your own);\n"
+     "  a record you added is kept; a new shipped record is added, unless it is one of yours.\n"
+     "Without a base (a folder seeded by an earlier version, or a table marked \"-\" in it), a record\n"
+     "equal to a shipped one counts as shipped and every other as yours; a shipped record that DIR\n"
+     "lacks is added, except when one of yours has its Dutch and English words (verbs: its\n"
+     "infinitive): then yours is kept in its place and both are listed as a conflict.\n"
+     "The shipped records come first, in the shipped order, then yours; the new base records the\n"
+     "shipped dictionary and its version. It prints per table the records added, changed, removed,\n"
+     "kept and conflicting, then each conflict with both versions. Each file that changes is kept\n"
+     "as NAME.bak (NAME.N.bak when an older backup is there) and all are switched together. Nothing\n"
+     "changes when a file would hold more than 9999 records (those that do not fit are listed; the\n"
+     "status is then 1), when DIR's word files disagree, or when its verbina.base is damaged (remove\n"
+     "it to update as a folder without a base).\n",
+     "  --from FOLDER       the shipped dictionary to bring in: a folder of the eleven data files,\n"
+     "                      with slo.utf and verbina.version (its version) where it has them\n"
+     "  --dry-run           say what would change, and write nothing\n",
+     false, false, false, false, 0, false, true, true},
+    {"merge", "[-d DIR] [--dry-run] SOURCE",
+     "Adds to DIR the records of SOURCE that DIR lacks. SOURCE is a dictionary folder (it holds\n"
+     "hol.ned) or a folder of the tables that import reads. Each record of SOURCE's tables (the\n"
+     "entries, the Dutch, German and English verbs) is appended after DIR's, in SOURCE's order and\n"
+     "once, unless DIR holds one with the same words (entries: the four words; verbs: every form).\n"
+     "One that has the Dutch and English words (verbs: the infinitive) of a record of DIR and other\n"
+     "words elsewhere is listed beside DIR's as a possible correction, and not added. DIR's records\n"
+     "and its verbina.base stay as they are. It prints per table the records added and those already\n"
+     "there, then each possible correction. Each file that changes is kept as NAME.bak (NAME.N.bak\n"
+     "when an older backup is there) and all are switched together. Nothing changes when a file\n"
+     "would hold more than 9999 records (those that do not fit are listed; the status is then 1),\n"
+     "when DIR's word files disagree, or when SOURCE's tables have problems (listed as import\n"
+     "lists them).\n",
+     "  --dry-run           say what would change, and write nothing\n", false, false, false, false, 1, false,
+     true},
 };
 
 const Command* FindCommand(std::string_view name) {
@@ -155,6 +205,8 @@ struct Parsed {
   LanguageId language{};              // the last --lang given; none (0): every language
   std::vector<LanguageId> languages;  // each --lang given, once
   std::optional<ExportFormat> format;
+  bool dryRun = false;
+  std::optional<std::string> from;  // update's shipped folder
   std::vector<std::string> arguments;
 };
 
@@ -221,6 +273,11 @@ Parsed Parse(const Command& command, const std::vector<std::string>& args) {
       }
     } else if (command.exports && arg == "--force") {
       parsed.force = true;
+    } else if (command.dryRun && arg == "--dry-run") {
+      parsed.dryRun = true;
+    } else if (command.from && is("--from", true)) {
+      parsed.from = value("--from");
+      if (parsed.from->empty()) throw UsageError("--from needs a folder");
     } else {
       throw UsageError("unknown option \"" + arg + "\"");
     }
@@ -253,6 +310,8 @@ int Run(const Command& command, const Parsed& p, std::ostream& out, std::ostream
   }
   if (name == "repair") return Repair(folder, out, err);
   if (name == "lookup") return Lookup(folder, p.arguments[0], p.language, p.json, out, err);
+  if (name == "merge") return Merge(folder, p.arguments[0], p.dryRun, out, err);
+  if (name == "update" && p.from) return Update(folder, *p.from, p.dryRun, out, err);
   std::vector<std::string> looked;
   const std::optional<std::string> shipped = folder::FindShippedData(looked);
   if (!shipped) {
@@ -261,6 +320,7 @@ int Run(const Command& command, const Parsed& p, std::ostream& out, std::ostream
     throw ToolError("cannot find the shipped data files" +
                     (places.empty() ? std::string() : " (looked in " + places + ")"));
   }
+  if (name == "update") return Update(folder, *shipped, p.dryRun, out, err);
   return Init(folder, *shipped, out, err);
 }
 

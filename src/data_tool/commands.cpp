@@ -11,6 +11,7 @@
 #include "cp437/cp437_text.h"
 #include "data_tool/export.h"
 #include "data_tool/lookup.h"
+#include "data_tool/merge.h"
 #include "data_tool/sources.h"
 #include "data_tool/text.h"
 #include "folder/base.h"
@@ -48,6 +49,52 @@ std::size_t SpelledCount(const Sources& sources) {
                                                 [](const std::string& word) { return !word.empty(); }));
 }
 
+// The new bytes of a folder's files that a writer puts in place, each where it is given.
+struct NewFiles {
+  std::array<std::optional<std::string>, DataFileCount> data;
+  std::optional<std::string> spelling, base;
+
+  // The names of those given: the data files in file order, then slo.utf and verbina.base.
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (int file = 1; file <= DataFileCount; ++file)
+      if (data[FileSlot(file)]) names.push_back(DataFileName(file));
+    if (spelling) names.emplace_back(SpellingFileName);
+    if (base) names.emplace_back(folder::BaseFileName);
+    return names;
+  }
+};
+
+// Puts the files in place in one switch (SwitchFiles). A name that a file cannot be renamed over
+// would stop the renames part way, and a folder that cannot be written in would fail them: both
+// are refused before anything changes ("PATH: not a regular file; nothing imported"). With
+// backups, each of the files that the folder holds is first kept under its backup name
+// (LinkBackup); the names used are answered. When one cannot be placed, those placed go again and
+// nothing changes; once all are placed they stay, whatever the switch does.
+std::vector<std::string> PutInPlace(const std::string& folder, const NewFiles& files, bool backups,
+                                    std::string_view nothing, FileSystem& fileSystem) {
+  std::vector<std::string> present;
+  for (const std::string& name : files.Names()) {
+    struct stat info;
+    const std::string path = PathIn(folder, name);
+    if (::lstat(path.c_str(), &info) != 0) continue;
+    if (!S_ISREG(info.st_mode)) throw ToolError(path + ": not a regular file; " + std::string(nothing));
+    present.push_back(name);
+  }
+  if (::access(folder.c_str(), W_OK) != 0)
+    throw ToolError(folder + ": " + std::strerror(errno) + "; " + std::string(nothing));
+  std::vector<std::string> kept;
+  try {
+    if (backups)
+      for (const std::string& name : present) kept.push_back(folder::LinkBackup(folder, name, fileSystem));
+  } catch (const ToolError&) {
+    for (const std::string& backup : kept) fileSystem.Remove(PathIn(folder, backup));
+    throw;
+  }
+  folder::SwitchFiles(folder, files.data, fileSystem, files.spelling, files.base);
+  return kept;
+}
+
 }  // namespace
 
 int Import(const std::string& folder, const std::string& sources, bool fix, bool strict, std::ostream& out,
@@ -68,18 +115,10 @@ int Import(const std::string& folder, const std::string& sources, bool fix, bool
   const std::array<std::string, DataFileCount> files = DataFilesOf(reading.sources);
   folder::MakeFolder(folder);
   const FolderLock lock = folder::LockForWriting(folder, "import", err, fileSystem);
-  // A name that a file cannot be renamed over would stop the renames part way: refuse it first.
-  for (int file = 1; file <= DataFileCount; ++file) {
-    struct stat info;
-    const std::string path = PathIn(folder, LayoutOf(file).name);
-    if (::lstat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-      throw ToolError(path + ": not a regular file; nothing imported");
-  }
-  if (::access(folder.c_str(), W_OK) != 0)
-    throw ToolError(folder + ": " + std::strerror(errno) + "; nothing imported");
-  std::array<std::optional<std::string>, DataFileCount> replace;
-  for (int file = 1; file <= DataFileCount; ++file) replace[FileSlot(file)] = files[FileSlot(file)];
-  folder::SwitchFiles(folder, replace, fileSystem, SpellingFileOf(reading.sources));
+  NewFiles replace;
+  for (int file = 1; file <= DataFileCount; ++file) replace.data[FileSlot(file)] = files[FileSlot(file)];
+  replace.spelling = SpellingFileOf(reading.sources);
+  PutInPlace(folder, replace, false, "nothing imported", fileSystem);
   const Sources& s = reading.sources;
   out << "imported " << EntryCount(s.Rows(Table::Entries).size(), SpelledCount(s)) << " and "
       << VerbCounts(s.Rows(Table::VerbsNl).size(), s.Rows(Table::VerbsDe).size(),
@@ -157,8 +196,8 @@ int Check(const std::string& folder, bool json, std::ostream& out, std::ostream&
       what = "cannot be checked: " + steps.what + ": " + std::strerror(steps.error);
     } else if (journal.state == JournalRead::State::Whole) {
       what =
-          "an unfinished change of a stopped run; the next start of verbina, import, repair or init recovers "
-          "it: " +
+          "an unfinished change of a stopped run; the next start of verbina, import, repair, init, update or "
+          "merge recovers it: " +
           RecoveryText(RecoveryOf(journal.steps));
     } else if (journal.state == JournalRead::State::Damaged) {
       what = damaged(journal.why);
@@ -478,6 +517,247 @@ int Lookup(const std::string& folder, const std::string& word, int language, boo
 int Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream& err) {
   folder::Init(folder, shipped, out, err);
   return ExitOk;
+}
+
+namespace {
+
+constexpr std::array<std::string_view, 4> TableTitles = {"entries", "Dutch verbs", "German verbs",
+                                                         "English verbs"};
+constexpr std::array<std::string_view, 4> RecordNames = {"entry", "Dutch verb", "German verb",
+                                                         "English verb"};
+
+// A folder's tables as update and merge read them: its data files, their records and valid
+// spellings. A folder whose word files disagree, end in a cut-off record or hold more records than
+// a dictionary can is refused, saying which file and that nothing changed.
+struct FolderTables {
+  FolderImage files;
+  Sources sources;
+  std::vector<SpellingProblem> spellingProblems;  // of the lines left out
+};
+
+FolderTables ReadTables(const std::string& folder, std::string_view nothing) {
+  FolderTables tables;
+  try {
+    tables.files = folder::ReadFolder(folder);
+  } catch (const ToolError& error) {
+    throw ToolError(error.what() + ("; " + std::string(nothing)));
+  }
+  try {
+    FolderSpellings spellings = ReadSpellings(tables.files);
+    tables.sources = SourcesOf(tables.files, spellings.valid);
+    tables.spellingProblems = std::move(spellings.problems);
+    for (Table table : Tables) {
+      const std::size_t records = tables.sources.Rows(table).size();
+      const int file = table == Table::Entries ? HolNed : TableLayoutOf(table).dataFile;
+      if (records > static_cast<std::size_t>(MaxRecordNumber))
+        throw ToolError(DataFileName(file) + " holds " + std::to_string(records) +
+                        " records, more than the " + std::to_string(MaxRecordNumber) +
+                        " of a dictionary (check names it)");
+    }
+  } catch (const ToolError& error) {
+    throw ToolError(folder + ": " + error.what() + "; " + std::string(nothing));
+  }
+  return tables;
+}
+
+// A record's words as a line shows them: UTF-8, the Slovak word as spelled, " | " between.
+std::string WordsText(Table table, const Record& record) {
+  std::string text;
+  for (int c = 0; c < TableLayoutOf(table).wordColumns; ++c) {
+    const auto field = static_cast<std::size_t>(c);
+    if (c > 0) text += " | ";
+    text += table == Table::Entries && field == Slovak - 1 && !record.spelling.empty()
+                ? record.spelling
+                : Utf8Text(record.words[field]);
+  }
+  return text;
+}
+
+// What update and merge say and write, apart from their rules.
+struct Writing {
+  std::string_view command;  // "update"
+  std::string_view done;     // "updated", for "nothing updated"
+  std::string_view theirs;   // "shipped": whose records the others are
+  std::string nothing;       // the line that says that nothing is to be written
+};
+
+// What became of a conflicting record, by its kind.
+constexpr std::string_view ConflictTexts[] = {
+    "changed by you and in the shipped dictionary; kept as you have it",
+    "removed from the shipped dictionary; kept as you have it",
+    "shipped with other words (no base tells whose they are); kept as you have it",
+    "the source has it with other words; not applied",
+};
+
+// The conflicts of a table, each with both versions.
+void PrintConflicts(Table table, const TableMerge& merge, const Writing& writing, std::ostream& out) {
+  for (const Conflict& conflict : merge.conflicts) {
+    out << (conflict.kind == Conflict::Kind::PossibleCorrection ? "possible correction: " : "conflict: ")
+        << RecordNames[static_cast<std::size_t>(table)] << ' ' << conflict.record << ": ";
+    out << ConflictTexts[static_cast<std::size_t>(conflict.kind)] << '\n';
+    out << "  yours:   " << WordsText(table, conflict.mine) << '\n';
+    if (conflict.theirs)
+      out << "  " << writing.theirs << ":" << std::string(8 - writing.theirs.size(), ' ')
+          << WordsText(table, *conflict.theirs) << '\n';
+  }
+}
+
+// The folder's files that change with its tables, with their new bytes: none when no record of
+// them changes. The indexes come out sorted; a spelling file is made only where there is a
+// spelling.
+NewFiles ChangedFiles(const FolderTables& folderTables, const std::array<TableMerge, 4>& tables,
+                      const Sources& result) {
+  NewFiles changed;
+  bool same = true;
+  for (std::size_t t = 0; t < Tables.size() && same; ++t)
+    same = tables[t].records == RecordsOf(folderTables.sources, Tables[t]);
+  if (same) return changed;
+  const FolderImage& files = folderTables.files;
+  std::array<std::string, DataFileCount> bytes = DataFilesOf(result);
+  for (int file = 1; file <= DataFileCount; ++file)
+    if (!files.Present(file) || files[file] != bytes[FileSlot(file)])
+      changed.data[FileSlot(file)] = std::move(bytes[FileSlot(file)]);
+  const std::string spelling = SpellingFileOf(result);
+  const std::string path = PathIn(files.folder, SpellingFileName);
+  std::string now;
+  long long length = 0;
+  const bool holds = ReadFileStart(path, spelling.size() + 1, now, length) == 0 &&
+                     length == static_cast<long long>(spelling.size()) && now == spelling;
+  if (!holds && !(spelling.empty() && folder::Lacks(path))) changed.spelling = spelling;
+  return changed;
+}
+
+// The end of update and merge: the records that do not fit (nothing written, ExitProblems), or
+// the files written with their backups, or what a dry run would write.
+int Finish(const std::string& folder, const std::array<TableMerge, 4>& tables, const NewFiles& files,
+           bool dryRun, const Writing& writing, std::ostream& out, std::ostream& err,
+           FileSystem& fileSystem) {
+  bool over = false;
+  for (std::size_t t = 0; t < Tables.size(); ++t) {
+    const TableMerge& table = tables[t];
+    if (table.overflow.empty()) continue;
+    over = true;
+    err << "verbina-data " << writing.command << ": " << table.records.size() << " " << TableTitles[t]
+        << " would be more than the " << MaxRecordNumber << " a dictionary holds; these do not fit ("
+        << Counted(static_cast<long long>(table.overflow.size()), "record", "records") << " to be added):\n";
+    for (const Record& record : table.overflow) err << "  " << WordsText(Tables[t], record) << '\n';
+  }
+  if (over) {
+    err << "verbina-data " << writing.command << ": nothing " << writing.done << '\n';
+    return ExitProblems;
+  }
+  const std::vector<std::string> names = files.Names();
+  auto list = [&out](const std::vector<std::string>& names) {
+    for (const std::string& name : names) out << ' ' << name;
+    out << '\n';
+  };
+  if (names.empty()) {
+    out << writing.nothing << '\n';
+  } else if (dryRun) {
+    out << "dry run: nothing written; " << writing.command << " would write in " << folder << ":";
+    list(names);
+  } else {
+    const std::vector<std::string> backups =
+        PutInPlace(folder, files, true, "nothing " + std::string(writing.done), fileSystem);
+    out << "written in " << folder << ":";
+    list(names);
+    if (!backups.empty()) {
+      out << "the old files are kept as";
+      list(backups);
+    }
+  }
+  return ExitOk;
+}
+
+}  // namespace
+
+int Update(const std::string& folder, const std::string& shipped, bool dryRun, std::ostream& out,
+           std::ostream& err, FileSystem& fileSystem) {
+  folder::RequireFolder(folder);
+  folder::RequireShippedData(shipped);
+  const FolderLock lock = folder::LockForWriting(folder, "update", err, fileSystem);
+  const folder::BaseRead base = folder::ReadBase(folder);
+  if (base.state == folder::BaseRead::State::Damaged || base.state == folder::BaseRead::State::Unreadable)
+    throw ToolError(PathIn(folder, folder::BaseFileName) + ": " +
+                    (base.state == folder::BaseRead::State::Damaged ? "damaged: " : "") + base.why +
+                    "; remove it to update " + folder + " as a folder without a base; nothing updated");
+  const bool based = base.state == folder::BaseRead::State::Whole;
+  const FolderTables mine = ReadTables(folder, "nothing updated");
+  NoteLeftOut(mine.spellingProblems, "update", err);
+  const FolderTables theirs = ReadTables(shipped, "nothing updated");
+  folder::Base fresh;
+  fresh.version = folder::ShippedVersion(shipped);
+  std::array<TableMerge, 4> tables;
+  Sources result;
+  for (std::size_t t = 0; t < Tables.size(); ++t) {
+    const std::vector<Record> shippedRecords = RecordsOf(theirs.sources, Tables[t]);
+    tables[t] = UpdateTable(Tables[t], RecordsOf(mine.sources, Tables[t]),
+                            based ? base.base.tables[t] : std::nullopt, shippedRecords);
+    PutRecords(result, Tables[t], tables[t].records);
+    fresh.tables[t] = HashesOf(Tables[t], shippedRecords);
+  }
+
+  auto named = [](std::string_view version) {
+    return version.empty() ? std::string("of no version") : std::string(version);
+  };
+  out << "update of " << folder << " ("
+      << (based ? "base " + named(base.base.version) : std::string("no base")) << ") from " << shipped
+      << " (dictionary " << named(fresh.version) << ")\n";
+  for (std::size_t t = 0; t < Tables.size(); ++t) {
+    const TableCounts& n = tables[t].counts;
+    out << TableTitles[t] << ": " << n.added << " added, " << n.changed << " changed, " << n.removed
+        << " removed, " << n.kept << " kept, " << n.conflicting << " conflicting"
+        << (based && !base.base.tables[t] ? " (no base)" : "") << '\n';
+  }
+  const Writing writing{"update", "updated", "shipped",
+                        "nothing to update: " + folder + " is up to date with " + shipped};
+  for (std::size_t t = 0; t < Tables.size(); ++t) PrintConflicts(Tables[t], tables[t], writing, out);
+  NewFiles files = ChangedFiles(mine, tables, result);
+  if (!(based && base.base == fresh)) files.base = folder::BaseText(fresh);
+  return Finish(folder, tables, files, dryRun, writing, out, err, fileSystem);
+}
+
+int Merge(const std::string& folder, const std::string& source, bool dryRun, std::ostream& out,
+          std::ostream& err, FileSystem& fileSystem) {
+  folder::RequireFolder(folder);
+  folder::RequireFolder(source);
+  struct stat info;
+  const bool dictionary = ::stat(PathIn(source, LayoutOf(HolNed).name).c_str(), &info) == 0;
+  Sources theirs;
+  if (dictionary) {
+    theirs = ReadTables(source, "nothing merged").sources;
+  } else {
+    SourceReading reading = ReadSources(source, false);
+    if (!reading.refused.empty()) {
+      for (const SourceNote& note : reading.refused) err << Describe(note) << '\n';
+      err << "verbina-data merge: "
+          << Counted(static_cast<long long>(reading.refused.size()), "problem", "problems")
+          << ", nothing merged\n";
+      return ExitProblems;
+    }
+    theirs = std::move(reading.sources);
+  }
+  const FolderLock lock = folder::LockForWriting(folder, "merge", err, fileSystem);
+  const FolderTables mine = ReadTables(folder, "nothing merged");
+  NoteLeftOut(mine.spellingProblems, "merge", err);
+  std::array<TableMerge, 4> tables;
+  Sources result;
+  for (std::size_t t = 0; t < Tables.size(); ++t) {
+    tables[t] = MergeTable(Tables[t], RecordsOf(mine.sources, Tables[t]), RecordsOf(theirs, Tables[t]));
+    PutRecords(result, Tables[t], tables[t].records);
+  }
+  const std::string version = dictionary ? folder::ShippedVersion(source) : std::string();
+  out << "merge of the " << (dictionary ? "dictionary" : "tables") << " in " << source
+      << (version.empty() ? "" : " (dictionary " + version + ")") << " into " << folder << '\n';
+  for (std::size_t t = 0; t < Tables.size(); ++t) {
+    const TableCounts& n = tables[t].counts;
+    out << TableTitles[t] << ": " << n.added << " added, " << n.skipped << " already there, "
+        << Counted(n.conflicting, "possible correction", "possible corrections") << '\n';
+  }
+  const Writing writing{"merge", "merged", "source",
+                        "nothing to merge: no record of " + source + " is to be added to " + folder};
+  for (std::size_t t = 0; t < Tables.size(); ++t) PrintConflicts(Tables[t], tables[t], writing, out);
+  return Finish(folder, tables, ChangedFiles(mine, tables, result), dryRun, writing, out, err, fileSystem);
 }
 
 }  // namespace verbina::data

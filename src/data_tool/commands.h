@@ -28,6 +28,25 @@ constexpr int ExitUsage = 2;
 int Import(const std::string& folder, const std::string& sources, bool fix, bool strict, std::ostream& out,
            std::ostream& err, FileSystem& fileSystem = PosixFileSystem());
 
+// Brings the shipped dictionary in `shipped` (its eleven data files, with slo.utf and
+// verbina.version where it has them) into the folder over its base (verbina.base), each table by
+// UpdateTable (merge.h): the records the user left alone take the shipped words, the user's own
+// words are kept, and each conflict is listed on out with both versions. The folder's base then
+// records the shipped dictionary and its version. Every file that changes (data files, slo.utf,
+// the base) is kept under a backup name (LinkBackup) and all are switched in one SwitchFiles;
+// with dryRun nothing is written. ExitProblems, nothing written, when a table would hold more
+// than MaxRecordNumber records (those that do not fit named on err). Refused with a ToolError
+// (nothing changed) when a base is damaged or the word files disagree.
+int Update(const std::string& folder, const std::string& shipped, bool dryRun, std::ostream& out,
+           std::ostream& err, FileSystem& fileSystem = PosixFileSystem());
+
+// Appends to the folder's tables the records of `source` (a dictionary folder, which holds hol.ned,
+// or a folder of the four tables that import reads) that it lacks, each table by MergeTable
+// (merge.h); the possible corrections are listed on out, not applied. The base is left as it is.
+// Written, refused and bounded as Update; ExitProblems when the tables of `source` have problems.
+int Merge(const std::string& folder, const std::string& source, bool dryRun, std::ostream& out,
+          std::ostream& err, FileSystem& fileSystem = PosixFileSystem());
+
 // Writes the four tables of the folder's word and verb files into `target`, created when missing:
 // tables that import reads back to the same files, all four or none (WriteExportFiles). A byte no
 // table can carry (a zero byte, a control code) is named on err, and the status is then

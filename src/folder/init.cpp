@@ -68,14 +68,18 @@ bool HoldsOnlyShippedFiles(const std::string& folder, const std::string& shipped
   return true;
 }
 
-void Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream& err,
-          FileSystem& fileSystem) {
+void RequireShippedData(const std::string& shipped) {
   for (int file = 1; file <= DataFileCount; ++file) {
     struct stat info;
     const std::string path = PathIn(shipped, LayoutOf(file).name);
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
       throw ToolError("the shipped data in " + shipped + " lacks " + DataFileName(file));
   }
+}
+
+void Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream& err,
+          FileSystem& fileSystem) {
+  RequireShippedData(shipped);
   MakeFolder(folder);
   const FolderLock lock = LockForWriting(folder, "init", err, fileSystem);
   std::vector<int> wanted;

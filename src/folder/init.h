@@ -24,6 +24,9 @@ namespace verbina::folder {
 void Init(const std::string& folder, const std::string& shipped, std::ostream& out, std::ostream& err,
           FileSystem& fileSystem = PosixFileSystem());
 
+// ToolError unless `shipped` holds each of the eleven data files, a regular file.
+void RequireShippedData(const std::string& shipped);
+
 // True when each of the data files first to last that the folder holds (an empty one counts as
 // lacking) is byte for byte the shipped file of its name: a folder that holds none of them, or
 // what a seeding stopped part way left (the seeding of earlier builds placed one whole file at a

@@ -330,7 +330,8 @@ std::string RecoveryText(const Recovery& recovery) {
   if (recovery.entryTakenOut) add("an unfinished new entry taken out");
   if (recovery.overwriteUndone) add("an unfinished overwrite undone, the old words put back");
   if (recovery.indexesRebuilt) add("an unfinished sort completed, the indexes rebuilt from the word files");
-  if (recovery.filesSwitched) add("an unfinished switch of files (import, repair or init) completed");
+  if (recovery.filesSwitched)
+    add("an unfinished switch of files (import, repair, init, update or merge) completed");
   return text;
 }
 

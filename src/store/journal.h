@@ -79,7 +79,8 @@ struct Recovery {
   bool entryTakenOut = false;    // a new entry that was not finished: the files cut back
   bool overwriteUndone = false;  // an overwrite that was not finished: the old words put back
   bool indexesRebuilt = false;   // a sort that was not finished: the indexes built from the word files
-  bool filesSwitched = false;    // an import, repair or init stopped while it switched files: finished
+  bool filesSwitched =
+      false;  // an import, repair, init, update or merge stopped while it switched files: finished
   bool Any() const { return entryTakenOut || overwriteUndone || indexesRebuilt || filesSwitched; }
 };
 Recovery RecoveryOf(const std::vector<JournalStep>& steps);

@@ -42,7 +42,7 @@ TEST(DataToolE2E, HelpForTheToolAndEachCommand) {
     EXPECT_TRUE(r.out.starts_with("Usage: verbina-data COMMAND")) << r.out;
     EXPECT_EQ(r.err, "");
   }
-  for (const char* command : {"import", "export", "check", "repair", "lookup", "init"}) {
+  for (const char* command : {"import", "export", "check", "repair", "lookup", "init", "update", "merge"}) {
     SCOPED_TRACE(command);
     for (const char* help : {"--help", "-h"}) {
       ProcessResult r = Tool({command, help});

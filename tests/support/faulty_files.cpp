@@ -1,6 +1,7 @@
 #include "support/faulty_files.h"
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace verbina::testing {
@@ -113,6 +114,22 @@ int FaultyFileSystem::Remove(const std::string& path) {
 int FaultyFileSystem::SyncFolder(const std::string& folder) {
   if (const int error = Apply(Enter(Call::SyncFolder), [] {})) return error;
   return PosixFileSystem().SyncFolder(folder);
+}
+
+bool KilledAtCall(long n, const std::function<void(FileSystem&)>& run) {
+  const pid_t child = ::fork();
+  if (child < 0) return false;
+  if (child == 0) {
+    FaultyFileSystem faulty;
+    faulty.KillAtCall(n);
+    try {
+      run(faulty);
+    } catch (...) {
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  return ::waitpid(child, &status, 0) == child && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL;
 }
 
 }  // namespace verbina::testing

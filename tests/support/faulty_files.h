@@ -3,6 +3,7 @@
 #include <array>
 #include <cerrno>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,5 +104,9 @@ class FaultyFileSystem : public FileSystem {
   std::optional<Call> callKind_;
   Fault callFault_;
 };
+
+// Runs `run` in a forked child on a FaultyFileSystem that kills it at its Nth call (KillAtCall);
+// true when it was killed there, false when it ended first (its failures are caught).
+bool KilledAtCall(long n, const std::function<void(FileSystem&)>& run);
 
 }  // namespace verbina::testing
