@@ -5,14 +5,15 @@
 // - the folder: MakeFolder; the program's own folder is settled and seeded by SettleFolder
 //   (program_folder.h), with Init (init.h) copying the shipped files in;
 // - the eleven data files: created empty and written record by record by DataFiles (store); put in
-//   place whole by SwitchFiles (writers.h), for import, repair and Init;
+//   place whole by SwitchFiles (writers.h), for import, repair, update, merge and Init;
 // - slo.utf, the spelling file (store/spelling.h): put in place whole by SwitchFiles (import,
-//   repair, and Init with the word files), replaced whole within an entry's change by
+//   repair, update, merge, and Init with the word files), replaced whole within an entry's change by
 //   DataFiles::Change::ReplaceFile (store);
 // - verbina.base, the folder's base (base.h): put in place by SwitchFiles, for Init with the
-//   files it copies, never over a base the folder has; import and repair leave it; read whole by
-//   check, its first lines only by the program (EndOfRunNotes, program_folder.h);
-// - NAME.bak, NAME.N.bak: KeepBackup and LinkBackup (writers.h: repair), never over an older one;
+//   files it copies, never over a base the folder has, and for update with the files it changes;
+//   import, repair and merge leave it; read whole by check and update, its first lines only by the program (EndOfRunNotes, program_folder.h);
+// - NAME.bak, NAME.N.bak: KeepBackup and LinkBackup (writers.h: repair, update, merge), never over
+//   an older one;
 // - .verbina.lock: FolderLock (store), which locks the folder as well, taken by DataFiles and by
 //   LockForWriting (writers.h);
 // - .verbina.journal: written by DataFiles for a change and by SwitchFiles for its renames,
