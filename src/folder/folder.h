@@ -11,7 +11,8 @@
 //   DataFiles::Change::ReplaceFile (store);
 // - verbina.base, the folder's base (base.h): put in place by SwitchFiles, for Init with the
 //   files it copies, never over a base the folder has, and for update with the files it changes;
-//   import, repair and merge leave it; read whole by check and update, its first lines only by the program (EndOfRunNotes, program_folder.h);
+//   import, repair and merge leave it; read whole by check and update, its first lines only by the program
+//   (EndOfRunNotes, program_folder.h);
 // - NAME.bak, NAME.N.bak: KeepBackup and LinkBackup (writers.h: repair, update, merge), never over
 //   an older one;
 // - .verbina.lock: FolderLock (store), which locks the folder as well, taken by DataFiles and by
