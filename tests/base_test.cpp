@@ -67,7 +67,9 @@ TEST(BaseFile, DamageIsNamedByLine) {
     std::string text;
     std::string why;
   } cases[] = {
-      {"", "not a base (its first line is not \"verbina base 1\")"},
+      {"", "line 1: not a base (its first line is not \"verbina base 1\")"},
+      {"verbina base 1\nversion 1\nentries -\nverbs-nl -\nverbs-de -\nverbs-en -\n",
+       "line 7: no checksum line"},
       {"verbina base 2\n", "line 1: not a base (its first line is not \"verbina base 1\")"},
       {"verbina base 1\nversion a b\n", "line 2: a version holds no blank or control code"},
       {"verbina base 1\nversion 1\nentries 10000\n", "line 3: not a count of records (0 to 9999, or -)"},
@@ -117,7 +119,7 @@ TEST(BaseFile, ReadFromTheFolder) {
   } cases[] = {
       {"none", "-", BaseRead::State::Missing, ""},
       {"whole", text, BaseRead::State::Whole, ""},
-      {"cut", text.substr(0, text.size() - 3), BaseRead::State::Damaged, "line 9: no checksum line"},
+      {"cut", text.substr(0, text.size() - 3), BaseRead::State::Damaged, "line 10: no checksum line"},
       {"a folder", "/", BaseRead::State::Unreadable, "not a regular file"},
       {"too long", std::string(MaxBaseFileBytes + 1, 'x'), BaseRead::State::Unreadable,
        "1048577 bytes, more than a base can be (1048576); not read"},

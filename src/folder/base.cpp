@@ -125,11 +125,11 @@ BaseParse ParseBase(std::string_view text) {
   std::size_t at = 0;
   // The next line without its line feed; false at the end or before a line with none.
   auto next = [&](std::string_view& line) {
+    ++lineNumber;
     const std::size_t end = text.find('\n', at);
     if (end == std::string_view::npos) return false;
     line = text.substr(at, end - at);
     at = end + 1;
-    ++lineNumber;
     return true;
   };
   auto damaged = [&](const std::string& why) {
