@@ -29,8 +29,8 @@ using testing::Trim;
 
 const std::string Source = VERBINA_SOURCE_DIR;
 constexpr char NewVersion[] = "2027.3.14";
-// A build of the program on two cores takes minutes; a build that cannot go on (a package to be
-// installed with no network) ends with a message rather than at the test's time limit.
+// The first build of the program takes a minute and a half on two cores; one that cannot go on
+// (a package to be installed with no network) ends with a message, not at the test's time limit.
 constexpr char PackageTimeLimit[] = "900";
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
@@ -148,6 +148,8 @@ struct User {
   // The entries whose Dutch word is `dutch`, as "dutch | german | slovak | english".
   std::vector<std::string> Entries(const std::string& dutch) const {
     const ProcessResult r = Tool({"lookup", "--json", "--lang", "h", dutch});
+    EXPECT_TRUE(r.status == 0 || (r.status == 1 && r.err.find("nothing found") != std::string::npos))
+        << r.err;
     std::vector<std::string> found;
     const std::regex entry(
         "\"dutch\":\"([^\"]*)\",\"german\":\"([^\"]*)\",\"slovak\":\"([^\"]*)\",\"english\":\"([^\"]*)\"");
