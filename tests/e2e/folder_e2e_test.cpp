@@ -24,13 +24,6 @@ using testing::Trim;
 
 const std::string ShippedInBuild = VERBINA_BUILD_DIR "/share/verbina";
 
-// The screen as one text, rows joined: a line the terminal wrapped reads as it was written.
-std::string Joined(const ScreenShot& shot) {
-  std::string text;
-  for (int row = 1; row <= shot.Rows(); ++row) text += shot.Row(row);
-  return text;
-}
-
 // The version of the shipped dictionary, the first line of data/VERSION.
 std::string DataVersion() {
   std::string version = Read(VERBINA_SOURCE_DIR "/data/VERSION");

@@ -17,6 +17,13 @@ namespace verbina::e2e {
 inline constexpr char TitleVersion[] = "Verbina v 1.50";
 inline ScreenCondition TitleShown() { return TextAt(23, 60, TitleVersion); }
 
+// The screen as one text, rows joined: a line the terminal wrapped reads as it was written.
+inline std::string Joined(const ScreenShot& shot) {
+  std::string text;
+  for (int row = 1; row <= shot.Rows(); ++row) text += shot.Row(row);
+  return text;
+}
+
 // Waits for the title and goes on with a blank to the main screen: its menu bar, or what is
 // given (the table drawn).
 inline void PassTheTitle(TmuxSession& session,
