@@ -297,6 +297,10 @@ TEST(DataUpdate, RefusesAFolderItCannotMergeSafely) {
        "{}: nem.ned holds 5 records, hol.ned 6 (repair mends it); nothing updated"},
       {"a cut-off verb record", [](const TempDir& dir) { dir.Write("ang.grm", dir.Read("ang.grm") + "x"); },
        "{}: ang.grm ends in a cut-off record (repair mends it); nothing updated"},
+      {"an older shipped dictionary",
+       [](const TempDir& dir) { testing::WriteBase(dir, testing::SourcesOf(Old), "2027.1.1"); },
+       "{shipped}: its dictionary 2026.12.21 is older than 2027.1.1, which {} was seeded or last updated "
+       "from; nothing updated"},
       {"a data file that is no file",
        [](const TempDir& dir) {
          fs::remove(dir.File("hol.abc"));
@@ -312,6 +316,8 @@ TEST(DataUpdate, RefusesAFolderItCannotMergeSafely) {
     const ToolRun run = f.Update();
     EXPECT_EQ(run.status, ExitProblems);
     std::string said = c.said;
+    for (std::size_t at; (at = said.find("{shipped}")) != std::string::npos;)
+      said.replace(at, 9, f.shipped.path());
     for (std::size_t at; (at = said.find("{}")) != std::string::npos;) said.replace(at, 2, f.dir.path());
     EXPECT_EQ(run.err, "verbina-data update: " + said + "\n");
     EXPECT_EQ(run.out, "");

@@ -164,8 +164,9 @@ constexpr Command Commands[] = {
      "kept and conflicting, then each conflict with both versions. Each file that changes is kept\n"
      "as NAME.bak (NAME.N.bak when an older backup is there) and all are switched together. Nothing\n"
      "changes when a file would hold more than 9999 records (those that do not fit are listed; the\n"
-     "status is then 1), when DIR's word files disagree, or when its verbina.base is damaged (remove\n"
-     "it to update as a folder without a base).\n",
+     "status is then 1), when DIR's word files disagree, when its verbina.base is damaged (remove\n"
+     "it to update as a folder without a base), or when the shipped dictionary's version is older\n"
+     "than the one DIR was seeded or last updated from.\n",
      "  --from FOLDER       the shipped dictionary to bring in: a folder of the eleven data files,\n"
      "                      with slo.utf and verbina.version (its version) where it has them\n"
      "  --dry-run           say what would change, and write nothing\n",

@@ -682,11 +682,17 @@ int Update(const std::string& folder, const std::string& shipped, bool dryRun, s
                     (base.state == folder::BaseRead::State::Damaged ? "damaged: " : "") + base.why +
                     "; remove it to update " + folder + " as a folder without a base; nothing updated");
   const bool based = base.state == folder::BaseRead::State::Whole;
+  // An older dictionary would bring removed entries back and undo the fixes the folder has.
+  const std::string shippedVersion = folder::ShippedVersion(shipped);
+  if (based && !base.base.version.empty() && !shippedVersion.empty() &&
+      folder::CompareVersions(shippedVersion, base.base.version) < 0)
+    throw ToolError(shipped + ": its dictionary " + shippedVersion + " is older than " + base.base.version +
+                    ", which " + folder + " was seeded or last updated from; nothing updated");
   const FolderTables mine = ReadTables(folder, "nothing updated");
   NoteLeftOut(mine.spellingProblems, "update", err);
   const FolderTables theirs = ReadTables(shipped, "nothing updated");
   folder::Base fresh;
-  fresh.version = folder::ShippedVersion(shipped);
+  fresh.version = shippedVersion;
   std::array<TableMerge, 4> tables;
   Sources result;
   for (std::size_t t = 0; t < Tables.size(); ++t) {
