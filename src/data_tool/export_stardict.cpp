@@ -30,22 +30,13 @@ int StardictCompare(std::string_view a, std::string_view b) {
 // A word as a reader's synonym lookup matches it: its letters' case folded as Unicode folds it
 // ("ß" as "ss", "µ" as "μ"). Covers the letters of code page 437 and those of spelled Slovak words.
 std::string FoldedCase(std::string_view utf8) {
-  std::string folded;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const std::size_t start = i;
-    char32_t ch = 0;
-    if (!NextUtf8(utf8, i, ch)) {
-      folded += utf8.substr(start, i - start);
-      continue;
-    }
+  return EachCharacter(utf8, [](std::string& out, char32_t ch) {
     if (ch == U'ß') {
-      folded += "ss";
-      continue;
+      out += "ss";
+    } else {
+      AppendUtf8(out, ch == U'µ' ? U'μ' : SmallLetter(ch));
     }
-    AppendUtf8(folded, ch == U'µ' ? U'μ' : SmallLetter(ch));
-  }
-  return folded;
+  });
 }
 
 void AppendBigEndian(std::string& out, std::uint32_t value) {

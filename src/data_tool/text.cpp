@@ -39,18 +39,7 @@ char32_t SmallLetter(char32_t ch) {
 }
 
 std::string SmallLetters(std::string_view utf8) {
-  std::string out;
-  std::size_t i = 0;
-  while (i < utf8.size()) {
-    const std::size_t start = i;
-    char32_t ch = 0;
-    if (NextUtf8(utf8, i, ch)) {
-      AppendUtf8(out, SmallLetter(ch));
-    } else {
-      out += utf8.substr(start, i - start);
-    }
-  }
-  return out;
+  return EachCharacter(utf8, [](std::string& out, char32_t ch) { AppendUtf8(out, SmallLetter(ch)); });
 }
 
 std::size_t Utf8Length(std::string_view utf8) {

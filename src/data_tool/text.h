@@ -21,6 +21,22 @@ std::string_view Trimmed(std::string_view text);
 // A letter in small letters: A to Z, the capitals of Latin-1 and Latin Extended-A (Č, Ľ, Ž) and
 // of Greek; every other character as it is.
 char32_t SmallLetter(char32_t ch);
+// UTF-8 text with each character given to append(out, ch); bytes that are no character stay.
+template <typename Append>
+std::string EachCharacter(std::string_view utf8, Append append) {
+  std::string out;
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    const std::size_t start = i;
+    char32_t ch = 0;
+    if (NextUtf8(utf8, i, ch)) {
+      append(out, ch);
+    } else {
+      out += utf8.substr(start, i - start);
+    }
+  }
+  return out;
+}
 // UTF-8 text in small letters (SmallLetter), diacritics kept; bytes that are no character stay.
 std::string SmallLetters(std::string_view utf8);
 // The number of characters of UTF-8 text.
